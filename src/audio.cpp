@@ -1,0 +1,7 @@
+#include "audio.h"
+
+int audio_init() { return 0; }
+
+void audio_close() {}
+
+void audio_adjust_volume() {}

@@ -1,0 +1,11 @@
+// Sound cache, mixer channels and distance-bound volume.
+#pragma once
+
+struct Sound {
+    int objtype;
+};
+
+// Starts the mixer; 1 when sound works, 0 when the engine runs silent.
+int audio_init();
+void audio_close();
+void audio_adjust_volume();

@@ -1,0 +1,3 @@
+#include "draw.h"
+
+void draw(Camera*) {}

@@ -1,0 +1,104 @@
+// Registration of every script function and constant in `eapi`, in their fixed order,
+// plus the message handler and the loading of the script half.
+#include <cstdio>
+
+#include "common.h"
+#include "eapi_internal.h"
+
+struct EapiFunc {
+    const char* name;
+    lua_CFunction func;
+};
+
+// The engine functions in registration order; sound functions follow separately.
+static const EapiFunc engine_functions[] = {
+    {nullptr, nullptr},
+};
+
+static const char* const silent_sound_names[] = {
+    "PlaySound", "FadeOutChannel", "SetChannelVolume", "SetVolume",
+    "HaltChannel", "BindVolume", "__SetChannelHaltCallback",
+};
+
+static const struct {
+    const char* name;
+    int value;
+} eapi_constants[] = {
+    {"ANIM_NONE", 100}, {"ANIM_LOOP", 101}, {"ANIM_CLAMP", 102}, {"ANIM_REVERSE", 103},
+    {"SDLK_LAST", 323},
+};
+
+int error_handler(lua_State* L)
+{
+    if (luaL_loadstring(L, "io.stderr:write(debug.traceback(\"error_handler():\",3) .. '\\n')") == 0)
+        lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 1);
+    lua_pushstring(L, lua_tostring(L, 1));
+    return 1;
+}
+
+const char* L_objtype_name(int tag)
+{
+    static char unknown[40];
+    switch (tag) {
+    case OBJTYPE_TILE: return "Tile";
+    case OBJTYPE_BODY: return "Body";
+    case OBJTYPE_SHAPE: return "Shape";
+    case OBJTYPE_SPRITELIST: return "SpriteList";
+    case OBJTYPE_PARALLAX: return "Parallax";
+    case OBJTYPE_CAMERA: return "Camera";
+    case OBJTYPE_WORLD: return "World";
+    case OBJTYPE_TIMER: return "Timer";
+    case OBJTYPE_PATH: return "Path";
+    case 0: return "(destroyed?)";
+    default:
+        snprintf(unknown, sizeof unknown, "(unknown: %i)", tag);
+        return unknown;
+    }
+}
+
+static void set_function(lua_State* L, const char* name, lua_CFunction func)
+{
+    lua_pushcfunction(L, func);
+    lua_setfield(L, eapi_index, name);
+}
+
+void eapi_register(lua_State* L, int audio_enabled)
+{
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "eapi");
+    eapi_index = lua_gettop(L);
+
+    for (const EapiFunc& f : engine_functions)
+        if (f.name)
+            set_function(L, f.name, f.func);
+    if (!audio_enabled)
+        for (const char* name : silent_sound_names)
+            set_function(L, name, eapi_Dummy);
+    for (const auto& c : eapi_constants) {
+        lua_pushnumber(L, c.value);
+        lua_setfield(L, eapi_index, c.name);
+    }
+
+    if (luaL_loadfile(L, "eapi.lua") != 0 || lua_pcall(L, 0, 0, errfunc_index) != 0)
+        fatal_error("[Lua] %s", lua_tostring(L, -1));
+}
+
+// The engine would otherwise learn of a missing callback only at its first use, deep
+// inside a frame; saying so right after "eapi.lua" ran points at the real mistake.
+static int fetch_callback(lua_State* L, const char* name)
+{
+    lua_getfield(L, eapi_index, name);
+    if (!lua_isfunction(L, -1))
+        fatal_error("eapi.lua must define eapi.%s as a function (found %s).", name,
+                    luaL_typename(L, -1));
+    return lua_gettop(L);
+}
+
+void eapi_fetch_callbacks(lua_State* L)
+{
+    callfunc_index = fetch_callback(L, "__CallFunc");
+    keyfunc_index = fetch_callback(L, "__ExecuteKeyBinding");
+    ASSERT(callfunc_index == 3 && keyfunc_index == 4);
+}

@@ -1,0 +1,52 @@
+// 2D value types of the engine: vectors, integer boxes, circles and vector list cells.
+#pragma once
+
+struct vect_f {
+    double x, y;
+};
+
+struct vect_i {
+    int x, y;
+};
+
+// Half-open box: x in [l, r), y in [b, t); y grows upwards.
+struct BB {
+    int l, b, r, t;
+};
+
+struct Circle {
+    unsigned int radius;
+    vect_i offset;
+};
+
+struct vect_f_list {
+    vect_f v;
+    vect_f_list* prev;
+    vect_f_list* next;
+};
+
+extern const vect_f vect_f_zero;
+
+vect_f vect_f_new(double x, double y);
+vect_f vect_f_add(vect_f a, vect_f b);
+vect_f vect_f_sub(vect_f a, vect_f b);
+vect_f vect_f_scale(vect_f a, double f);
+vect_f vect_f_neg(vect_f v);
+double vect_f_dot(vect_f a, vect_f b);
+int vect_f_equal(vect_f a, vect_f b);
+vect_f vect_f_round(vect_f v);
+vect_f vect_f_rotate(const vect_f* a, float theta);
+
+inline bool bb_valid(const BB& bb) { return bb.l < bb.r && bb.b < bb.t; }
+
+void bb_init(BB* bb, int l, int b, int r, int t);
+void bb_add_vect(BB* bb, int x, int y);
+int bb_overlap(const BB* A, const BB* B);
+int bb_overlap_area(const BB* a, const BB* b);
+int bb_intersect_resolve(const BB* a, const BB* b, BB* resolve);
+
+// Variadic minimum of n ints, starting from INT_MAX.
+int min_i(int n, ...);
+
+vect_f_list* listvect_new(vect_f v);
+void listvect_free(vect_f_list* cell);
