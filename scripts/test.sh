@@ -20,5 +20,5 @@ fi
 
 cmake -S . -B "$BUILD" $FLAGS
 cmake --build "$BUILD" -j "$(nproc)"
-xvfb-run -a -s "-screen 0 1024x768x24" \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"

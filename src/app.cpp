@@ -256,41 +256,6 @@ static void startup(int argc, char* argv[])
     glLoadIdentity();
 }
 
-static void step_worlds()
-{
-    for (World* world : worlds) {
-        if (!world || world->killme)
-            continue;
-        int steps_per_frame = 0;
-        while (world->next_step_time <= game_time) {
-            world->next_step_time += world->step_ms;
-            if (world->paused)
-                continue; // keeps its schedule in step with the game clock
-            world_step(world, L, steps_per_frame == 0);
-            steps_per_frame++;
-            world->virgin = 0;
-            process_events();
-            if (world->killme)
-                break;
-        }
-    }
-}
-
-static void settle_worlds()
-{
-    for (World*& world : worlds) {
-        if (!world)
-            continue;
-        if (world->killme) {
-            world_free(world);
-            world = nullptr;
-        } else if (world->virgin) {
-            world_step(world, L, 1);
-            world->virgin = 0;
-        }
-    }
-}
-
 void app_main(int argc, char* argv[])
 {
     startup(argc, argv);
@@ -311,8 +276,8 @@ void app_main(int argc, char* argv[])
 
         process_events();
         audio_adjust_volume();
-        step_worlds();
-        settle_worlds();
+        worlds_step_frame(L, process_events);
+        worlds_settle(L);
 
         bind_framebuffer();
         for (Camera* cam : cameras)

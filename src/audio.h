@@ -9,3 +9,6 @@ struct Sound {
 int audio_init();
 void audio_close();
 void audio_adjust_volume();
+// Pauses or resumes every sound started with `group` as its group key.
+void audio_pause_group(void* group);
+void audio_resume_group(void* group);

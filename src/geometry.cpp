@@ -106,3 +106,34 @@ void listvect_free(vect_f_list* cell)
     ASSERT(cell != nullptr);
     mp_free(&mp_listvect, cell);
 }
+
+static int clamp_coord(double v)
+{
+    if (v != v)
+        return -COORD_LIMIT;
+    if (v >= COORD_LIMIT)
+        return COORD_LIMIT;
+    if (v <= -COORD_LIMIT)
+        return -COORD_LIMIT;
+    return static_cast<int>(v);
+}
+
+int round_coord(double v) { return clamp_coord(round(v)); }
+
+int trunc_coord(double v) { return clamp_coord(v); }
+
+static int clamp_wide(int64_t v)
+{
+    return static_cast<int>(v < -COORD_LIMIT ? -COORD_LIMIT : v > COORD_LIMIT ? COORD_LIMIT : v);
+}
+
+BB bb_clamped(int64_t l, int64_t b, int64_t w, int64_t h)
+{
+    constexpr int64_t EXTENT_LIMIT = COORD_LIMIT / 2;
+    BB bb;
+    bb.l = clamp_wide(l);
+    bb.b = clamp_wide(b);
+    bb.r = bb.l + static_cast<int>(w < EXTENT_LIMIT ? w : EXTENT_LIMIT);
+    bb.t = bb.b + static_cast<int>(h < EXTENT_LIMIT ? h : EXTENT_LIMIT);
+    return bb;
+}

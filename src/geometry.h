@@ -1,6 +1,8 @@
 // 2D value types of the engine: vectors, integer boxes, circles and vector list cells.
 #pragma once
 
+#include <cstdint>
+
 struct vect_f {
     double x, y;
 };
@@ -50,3 +52,15 @@ int min_i(int n, ...);
 
 vect_f_list* listvect_new(vect_f v);
 void listvect_free(vect_f_list* cell);
+
+// Double to int for positions a script may have made anything of: rounded (halves away
+// from zero) or truncated, saturating well inside int so that adding a box extent cannot
+// overflow; NaN lands far outside every world.
+constexpr int COORD_LIMIT = 1 << 30;
+int round_coord(double v);
+int trunc_coord(double v);
+
+// The box at (l, b) of size w x h, computed wide: corners beyond COORD_LIMIT are clamped and
+// the extent capped, so a script-given form far outside any world still gives a valid box
+// that the quad tree refuses with its message, never an overflow.
+BB bb_clamped(int64_t l, int64_t b, int64_t w, int64_t h);

@@ -1,5 +1,34 @@
 // General script functions: game control, state switches, logging and randomness.
+#include <cmath>
+#include <cstdlib>
+
 #include "eapi_internal.h"
 
+int eapi_int_arg(lua_State* L, int index)
+{
+    double v = luaL_checknumber(L, index);
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 // Stands in for the sound functions when the engine runs without audio.
-int eapi_Dummy(lua_State*) { return 0; }
+int eapi___Dummy(lua_State*) { return 0; }
+
+int eapi_What(lua_State* L)
+{
+    CHECK_ARGC(1);
+    CHECK_ANY(obj, 1);
+    lua_pushstring(L, L_objtype_name(*obj));
+    return 1;
+}
+
+int eapi_Quit(lua_State* L)
+{
+    CHECK_ARGC(0);
+    exit(0);
+}

@@ -10,9 +10,83 @@ struct EapiFunc {
     lua_CFunction func;
 };
 
-// The engine functions in registration order; sound functions follow separately.
+// Every engine function in registration order; null entries are not built yet.
 static const EapiFunc engine_functions[] = {
-    {nullptr, nullptr},
+    {"NewWorld", eapi_NewWorld},
+    {"NewBody", eapi_NewBody},
+    {"NewSpriteList", nullptr},
+    {"TextureToSpriteList", nullptr},
+    {"NewTile", nullptr},
+    {"NewShape", eapi_NewShape},
+    {"NewParallax", nullptr},
+    {"NewCamera", eapi_NewCamera},
+    {"NewPath", nullptr},
+    {"__Destroy", nullptr},
+    {"__Clear", nullptr},
+    {"GetPos", eapi_GetPos},
+    {"GetVel", eapi_GetVel},
+    {"GetDeltaPos", eapi_GetDeltaPos},
+    {"GetSize", nullptr},
+    {"GetBody", eapi_GetBody},
+    {"GetStaticBody", eapi_GetStaticBody},
+    {"GetWorld", eapi_GetWorld},
+    {"__GetStepFunc", eapi___GetStepFunc},
+    {"GetFPS", nullptr},
+    {"GetBodyCount", nullptr},
+    {"GetState", nullptr},
+    {"GetTime", eapi_GetTime},
+    {"GetData", eapi_GetData},
+    {"SetPos", eapi_SetPos},
+    {"SetVel", eapi_SetVel},
+    {"SetVelX", eapi_SetVelX},
+    {"SetVelY", eapi_SetVelY},
+    {"SetGravity", eapi_SetGravity},
+    {"__SetStepFunc", eapi___SetStepFunc},
+    {"SetBackgroundColor", eapi_SetBackgroundColor},
+    {"SetSpriteList", nullptr},
+    {"SetAnimPos", nullptr},
+    {"SetBoundary", eapi_SetBoundary},
+    {"SetZoom", eapi_SetZoom},
+    {"SetState", nullptr},
+    {"SetFlags", nullptr},
+    {"UnsetFlags", nullptr},
+    {"CheckFlags", nullptr},
+    {"BindToPath", nullptr},
+    {"SetFrame", nullptr},
+    {"SetFrameLoop", nullptr},
+    {"SetFrameClamp", nullptr},
+    {"SetFrameLast", nullptr},
+    {"Animate", nullptr},
+    {"StopAnimation", nullptr},
+    {"SetAttributes", nullptr},
+    {"GetAttributes", nullptr},
+    {"SetRepeatPattern", nullptr},
+    {"__Collide", eapi___Collide},
+    {"__BindKey", nullptr},
+    {"GetKeyBindings", nullptr},
+    {"SetKeyBindings", nullptr},
+    {"Link", eapi_Link},
+    {"Unlink", eapi_Unlink},
+    {"GetParent", eapi_GetParent},
+    {"GetChildren", eapi_GetChildren},
+    {"__NewTimer", eapi___NewTimer},
+    {"RemoveTimer", eapi_RemoveTimer},
+    {"Random", nullptr},
+    {"RandomSeed", nullptr},
+    {"Pause", eapi_Pause},
+    {"Resume", eapi_Resume},
+    {"Quit", eapi_Quit},
+    {"What", eapi_What},
+    {"SetGameSpeed", nullptr},
+    {"Log", nullptr},
+    {"Dump", nullptr},
+    {"SelectShape", nullptr},
+    {"NextCamera", eapi_NextCamera},
+    {"IsValidShape", eapi_IsValidShape},
+    {"ShowCursor", nullptr},
+    {"HideCursor", nullptr},
+    {"SwitchFramebuffer", nullptr},
+    {"FadeFramebuffer", nullptr},
 };
 
 static const char* const silent_sound_names[] = {
@@ -75,7 +149,7 @@ void eapi_register(lua_State* L, int audio_enabled)
             set_function(L, f.name, f.func);
     if (!audio_enabled)
         for (const char* name : silent_sound_names)
-            set_function(L, name, eapi_Dummy);
+            set_function(L, name, eapi___Dummy);
     for (const auto& c : eapi_constants) {
         lua_pushnumber(L, c.value);
         lua_setfield(L, eapi_index, c.name);

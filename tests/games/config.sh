@@ -55,10 +55,9 @@ expect_log "PANIC: unprotected error in call to Lua API (attempt to index a nil 
 case_ "accepted forms: truncated numbers, numeric strings, numbers as text, literal %s"
 with_cfg "$BASE, gameSpeed = 2.9, windowWidth = '640', name = 12, version = '%s%n', printExtensions = true"
 run_game "$GAME"
-expect_status 134
+expect_status 0
 expect_line "12 version: %s%n"
 expect_log "OpenGL extensions: "
-expect_line "ERROR: No camera!"
 
 case_ "a name over 999 characters exits 1 and names the key"
 with_cfg "$BASE, name = string.rep('n', 1000)"
@@ -69,7 +68,7 @@ expect_line 'ERROR: The value of "name" in config.lua is too long or holds a zer
 case_ "a name of 999 characters is fine"
 with_cfg "$BASE, name = string.rep('n', 999)"
 run_game "$GAME"
-expect_status 134
-expect_line "ERROR: No camera!"
+expect_status 0
+expect_out "running"
 
 finish

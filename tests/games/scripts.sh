@@ -41,7 +41,7 @@ print("sound:", type(eapi.PlaySound), eapi.PlaySound("x.wav"), type(eapi.StopSou
 LUA
 SDL_AUDIODRIVER=nosuchdriver run_game "$GAME"
 expect_out "sound:	function	nil"
-expect_line "ERROR: No camera!"
+expect_status 0
 
 case_ "a first.lua that raises an error aborts with its position"
 echo "$GOOD_EAPI" > "$GAME/eapi.lua"

@@ -13,20 +13,24 @@ for args in "-x" "-L" "-w -q" "-fx"; do
     expect_line "	-L	Path to application directory."
 done
 
-case_ "start-up log lines come in order, then the missing camera ends the run"
+case_ "start-up log lines come in order, then the frame loop runs"
 run_game "$GAME"
+expect_status 0
+expect_out "running"
 expect_order "test game version: 0.1" "SDL version: 1.2." "OpenGL platform: " "Bits per pixel: "
 
 case_ "a game that makes no camera stops with No camera!"
-echo 'print("first.lua ran")' > "$GAME/script/first.lua"
-run_game "$GAME"
+NOCAM=$(new_game nocam)
+echo 'print("first.lua ran")' > "$NOCAM/script/first.lua"
+run_game "$NOCAM"
 expect_status 134
 expect_line "ERROR: No camera!"
 expect_out "first.lua ran"
 
 case_ "-L: the last directory wins; a joined -Ldir does not change directory"
 run_engine -L /nonexistent -L "$GAME"
-expect_line "ERROR: No camera!"
+expect_status 0
+expect_out "running"
 (cd "$TEST_TMP" && run_engine "-L$GAME"; [ "$STATUS" -eq 134 ] && grep -qF "cannot open config.lua" "$LOG") \
     || fail "joined -Ldir changed the directory"
 
@@ -42,7 +46,7 @@ expect_log "ERROR: The directory given with -L is too long (1000 characters; at 
 
 case_ "options after the first non-option argument are not parsed"
 run_game "$GAME" extra -x
-expect_status 134
-expect_line "ERROR: No camera!"
+expect_status 0
+expect_out "running"
 
 finish

@@ -1,4 +1,5 @@
 -- The entry script: a world and a camera looking into it.
 print("Hello from Kelvara!")
-local world = eapi.NewWorld("hello", 1000, 12)
-eapi.NewCamera(world)
+local world = eapi.NewWorld("hello", 10, 12)
+eapi.SetBackgroundColor(world, { r = 0.1, g = 0.2, b = 0.4 })
+eapi.NewCamera(world, nil, nil, nil)

@@ -17,7 +17,7 @@ FAILED=0
 LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # new_game DIR: a game directory with a valid config, the test script half and an entry
-# script that makes a camera when the engine offers one. Tests overwrite what they need.
+# script that makes a camera, prints "running" at the first world step and quits. Tests overwrite what they need.
 new_game() {
     local dir="$TEST_TMP/$1"
     mkdir -p "$dir/script"
@@ -27,9 +27,11 @@ Cfg = { fullscreen = false, forceNative = false, gameSpeed = 0,
         screenBPP = 0, name = "test game", version = "0.1",
         frequency = 22050, channels = 8, chunksize = 512, stereo = true }
 CFG
-    cp "$LIB_DIR/eapi.lua" "$dir/eapi.lua"
+    cp "$LIB_DIR/eapi.lua" "$LIB_DIR/check.lua" "$dir/"
     cat > "$dir/script/first.lua" <<'LUA'
-if eapi.NewCamera then eapi.NewCamera(eapi.NewWorld("w", 1, 10)) end
+local w = eapi.NewWorld("w", 10, 10)
+eapi.NewCamera(w, nil, nil, nil)
+eapi.__NewTimer(w, 0, eapi.register(function() print("running") eapi.Quit() end))
 LUA
     echo "$dir"
 }
@@ -92,6 +94,15 @@ expect_order() {
         fi
         last=$n
     done
+}
+
+# expect_report: the game printed its checks, none failed, and it quit by itself.
+expect_report() {
+    if ! grep -qE '^[0-9]+ passed, 0 failed$' "$OUT"; then
+        fail "the game's checks did not all pass"
+        grep -E '^not ok|passed, ' "$OUT" | sed 's/^/    /'
+    fi
+    expect_status 0
 }
 
 finish() {

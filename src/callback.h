@@ -1,0 +1,14 @@
+// Calls from the engine into the game's scripts through function ids.
+#pragma once
+
+#include "geometry.h"
+
+struct lua_State;
+struct World;
+
+// eapi.__CallFunc(func_id, false, world, object): body step and after-step functions.
+void call_step_func(lua_State* L, int func_id, World* world, void* object);
+// eapi.__CallFunc(func_id, true) through the function captured at start-up: world timers.
+void call_world_timer(lua_State* L, int func_id);
+// The same through the current value of eapi.__CallFunc: body timers.
+void call_body_timer(lua_State* L, int func_id);
