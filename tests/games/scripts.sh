@@ -57,4 +57,28 @@ run_game "$GAME"
 expect_status 134
 expect_line "ERROR: [Lua] cannot open script/first.lua: No such file or directory"
 
+case_ "replacing eapi.__CallFunc later reaches body timers only"
+GAME2=$(new_game callbacks)
+cat > "$GAME2/script/first.lua" <<'LUA'
+dofile("check.lua")
+local w = eapi.NewWorld("w", 10, 10)
+local cam = eapi.NewCamera(w, nil, nil, nil)
+local old = eapi.__CallFunc
+local seen = {}
+eapi.__CallFunc = function(id, once, ...)
+    seen[#seen + 1] = id
+    return old(id, once, ...)
+end
+local world_timer = eapi.register(function() end)
+local body_timer
+body_timer = eapi.register(function()
+    eq(table.concat(seen, ","), tostring(body_timer), "only the body timer went through the new function")
+    done()
+end)
+eapi.__NewTimer(w, 0, world_timer)
+eapi.__NewTimer(cam, 0, body_timer)
+LUA
+run_game "$GAME2"
+expect_report
+
 finish
