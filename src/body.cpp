@@ -1,4 +1,5 @@
 // Bodies: position, velocity and gravity, their tiles, shapes, timers and step functions.
+#include <cmath>
 #include <cstring>
 
 #include "callback.h"
@@ -114,6 +115,12 @@ void body_set_pos(Body* body, vect_f pos)
             tile_update_tree(t);
     for (Shape* s = body->shapes; s; s = s->next)
         shape_update_tree(s);
+}
+
+vect_i body_delta_pos(const Body* body)
+{
+    return {round_int(round(body->pos.x) - round(body->prevstep_pos.x)),
+            round_int(round(body->pos.y) - round(body->prevstep_pos.y))};
 }
 
 Timer* body_add_timer(Body* body, double when, int func_id)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common.h"
+#include "geometry.h"
 #include "lua_util.h"
 #include "misc.h"
 
@@ -64,23 +65,11 @@ int cfg_has_field(const char* key)
     return present;
 }
 
-// Truncation toward zero, kept inside int so that no value a file holds is undefined.
-static int number_to_int(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483647.0)
-        return 2147483647;
-    if (d <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(d);
-}
-
 int cfg_get_int(const char* key)
 {
     push_field(key);
     L_ASSERT(cfg_L, CHECK_MODULE, lua_isnumber(cfg_L, -1), "Integer expected");
-    int value = number_to_int(lua_tonumber(cfg_L, -1));
+    int value = trunc_int(lua_tonumber(cfg_L, -1));
     lua_pop(cfg_L, 1);
     return value;
 }

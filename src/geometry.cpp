@@ -107,6 +107,19 @@ void listvect_free(vect_f_list* cell)
     mp_free(&mp_listvect, cell);
 }
 
+int trunc_int(double v)
+{
+    if (v != v)
+        return 0;
+    if (v >= INT_MAX)
+        return INT_MAX;
+    if (v <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int round_int(double v) { return trunc_int(round(v)); }
+
 static int clamp_coord(double v)
 {
     if (v != v)

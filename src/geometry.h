@@ -57,6 +57,12 @@ void listvect_free(vect_f_list* cell);
 // from zero) or truncated, saturating well inside int so that adding a box extent cannot
 // overflow; NaN lands far outside every world.
 constexpr int COORD_LIMIT = 1 << 30;
+
+// Whole-int conversions for any double a script or file can hold: truncated toward zero
+// or rounded (halves away from zero), saturating at the int limits, NaN reading as 0.
+int trunc_int(double v);
+int round_int(double v);
+
 int round_coord(double v);
 int trunc_coord(double v);
 

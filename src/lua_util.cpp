@@ -24,17 +24,6 @@ static bool whole_int(double v, int* out)
     return true;
 }
 
-// Halves away from zero; out-of-range values saturate and NaN reads as 0.
-static int round_to_int(double v)
-{
-    v = round(v);
-    if (v >= INT_MAX)
-        return INT_MAX;
-    if (v <= INT_MIN)
-        return INT_MIN;
-    return v == v ? static_cast<int>(v) : 0;
-}
-
 // Narrowing a double beyond the float range is undefined too: send it to the infinity
 // an IEEE conversion would give.
 static float to_float(double v)
@@ -290,9 +279,7 @@ void L_push_bodyData(lua_State* L, const Body* body)
     lua_setfield(L, -2, "pos");
     L_push_vect_f(L, body->prevstep_pos);
     lua_setfield(L, -2, "prevPos");
-    vect_i delta = {round_to_int(round(body->pos.x) - round(body->prevstep_pos.x)),
-                    round_to_int(round(body->pos.y) - round(body->prevstep_pos.y))};
-    L_push_vect_i(L, delta);
+    L_push_vect_i(L, body_delta_pos(body));
     lua_setfield(L, -2, "deltaPos");
 }
 
@@ -323,7 +310,7 @@ vect_i L_cam_mouse_pos(const Camera* cam, int mx, int my)
     double h = static_cast<double>(cam->viewport.b) - cam->viewport.t;
     double x = (sx / w - 0.5) * cam->size.x / cam->zoom + cam->body.pos.x;
     double y = cam->body.pos.y - (sy / h - 0.5) * cam->size.y / cam->zoom;
-    return vect_i{round_to_int(x), round_to_int(y)};
+    return vect_i{round_int(x), round_int(y)};
 }
 
 void L_push_camData(lua_State* L, const Camera* cam)

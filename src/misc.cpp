@@ -12,6 +12,7 @@
 
 #include "common.h"
 #include "kelvara.h"
+#include "geometry.h"
 #include "log.h"
 
 void load_texture_from_file(Texture* tex, const char* filename)
@@ -140,14 +141,7 @@ int extension_in_list(const char* list, const char* name)
 // undefined, and NaN counts as 0.
 static uint32_t color_byte(float c)
 {
-    double v = static_cast<double>(c) * 255.0;
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return static_cast<uint32_t>(INT_MAX);
-    if (v <= static_cast<double>(INT_MIN))
-        return static_cast<uint32_t>(INT_MIN);
-    return static_cast<uint32_t>(static_cast<int>(v));
+    return static_cast<uint32_t>(trunc_int(static_cast<double>(c) * 255.0));
 }
 
 uint32_t color_floatv_to_uint32(const float c[4])

@@ -53,6 +53,9 @@ void body_free(Body* body);
 void body_step(Body* body, lua_State* L, void* script_ptr);
 void body_afterstep(Body* body, lua_State* L, void* script_ptr);
 void body_set_pos(Body* body, vect_f pos);
+// Whole units moved since the start of the last step: rounded first, then subtracted, so
+// 1.4 to 1.6 counts as one unit.
+vect_i body_delta_pos(const Body* body);
 Timer* body_add_timer(Body* body, double when, int func_id);
 void body_run_timers(Body* body, lua_State* L);
 // Makes `child` the child of `parent`, leaving any earlier parent; 0 when `parent` is full.

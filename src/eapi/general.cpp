@@ -3,18 +3,9 @@
 #include <cstdlib>
 
 #include "eapi_internal.h"
+#include "geometry.h"
 
-int eapi_int_arg(lua_State* L, int index)
-{
-    double v = luaL_checknumber(L, index);
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
-}
+int eapi_int_arg(lua_State* L, int index) { return trunc_int(luaL_checknumber(L, index)); }
 
 // Stands in for the sound functions when the engine runs without audio.
 int eapi___Dummy(lua_State*) { return 0; }

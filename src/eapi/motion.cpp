@@ -7,25 +7,6 @@
 #include "kelvara.h"
 #include "world.h"
 
-// Halves away from zero, saturating: a script may have put a body anywhere a double goes.
-static int round_saturate(double v)
-{
-    v = std::round(v);
-    if (!(v == v))
-        return 0;
-    if (v >= INT_MAX)
-        return INT_MAX;
-    if (v <= INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// Rounded first, then subtracted: 1.4 to 1.6 crosses one whole unit though it moved 0.2.
-static int units_crossed(double from, double to)
-{
-    return round_saturate(std::round(to) - std::round(from));
-}
-
 static bool fits_int(int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 
 int eapi_GetPos(lua_State* L)
@@ -58,8 +39,7 @@ int eapi_GetDeltaPos(lua_State* L)
     if (*obj != OBJTYPE_BODY)
         FAIL_UNEXPECTED(*obj);
     const Body* body = reinterpret_cast<Body*>(obj);
-    L_push_vect_i(L, vect_i{units_crossed(body->prevstep_pos.x, body->pos.x),
-                            units_crossed(body->prevstep_pos.y, body->pos.y)});
+    L_push_vect_i(L, body_delta_pos(body));
     return 1;
 }
 

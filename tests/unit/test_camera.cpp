@@ -16,11 +16,11 @@ protected:
             setup_memory();
         world = world_new("cam", 10, 12);
     }
+    // Freeing the world frees the cameras in the slots and empties them.
     void TearDown() override
     {
-        for (Camera*& c : cameras)
-            c = c && c->body.world == world ? nullptr : c;
         world_free(world);
+        EXPECT_EQ(mp_camera.stat_current, 0u);
     }
     World* world;
 };
