@@ -9,3 +9,5 @@ void audio_adjust_volume() {}
 void audio_pause_group(void*) {}
 
 void audio_resume_group(void*) {}
+
+void audio_fadeout_group(void*, int) {}

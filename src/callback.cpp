@@ -40,3 +40,15 @@ void call_body_timer(lua_State* L, int func_id)
     lua_pushboolean(L, 1);
     call(L, 2);
 }
+
+void call_collision(lua_State* L, int func_id, World* world, void* shape_a, void* shape_b, BB resolve)
+{
+    lua_pushvalue(L, callfunc_index);
+    lua_pushinteger(L, func_id);
+    lua_pushboolean(L, 0);
+    lua_pushlightuserdata(L, world);
+    lua_pushlightuserdata(L, shape_a);
+    lua_pushlightuserdata(L, shape_b);
+    L_push_BB(L, resolve);
+    call(L, 6);
+}

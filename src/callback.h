@@ -12,3 +12,5 @@ void call_step_func(lua_State* L, int func_id, World* world, void* object);
 void call_world_timer(lua_State* L, int func_id);
 // The same through the current value of eapi.__CallFunc: body timers.
 void call_body_timer(lua_State* L, int func_id);
+// eapi.__CallFunc(func_id, false, world, shape_a, shape_b, resolution): collision handlers.
+void call_collision(lua_State* L, int func_id, World* world, void* shape_a, void* shape_b, BB resolve);

@@ -144,6 +144,12 @@ Group* world_get_group(World* world, const char* name, GroupStatus* status)
     return g;
 }
 
+Body* const* world_iter_bodies(unsigned int* count)
+{
+    *count = num_iter_bodies;
+    return iter_bodies;
+}
+
 struct CameraRange {
     vect_f pos;
     int rx, ry;
@@ -289,4 +295,3 @@ void worlds_settle(lua_State* L)
     }
 }
 
-void resolve_collisions(World*, lua_State*) {}

@@ -75,5 +75,8 @@ inline double world_time(const World* world) { return world->step * world->step_
 enum GroupStatus { GROUP_OK, GROUP_NAME_TOO_LONG, GROUP_TOO_MANY };
 Group* world_get_group(World* world, const char* name, GroupStatus* status);
 
-// The collision pass of a world step; a hook until collisions are built.
+// The bodies taking part in the step being run (entries blanked by destruction are null).
+Body* const* world_iter_bodies(unsigned int* count);
+
+// The collision pass of a world step.
 void resolve_collisions(World* world, lua_State* L);

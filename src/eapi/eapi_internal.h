@@ -69,7 +69,10 @@ int eapi_int_arg(lua_State* L, int index);
     X(GetPos) X(GetVel) X(GetDeltaPos) X(GetBody) X(GetStaticBody) X(GetWorld) X(GetData)    \
     X(GetTime) X(SetPos) X(SetVel) X(SetVelX) X(SetVelY) X(SetGravity)                      \
     X(__GetStepFunc) X(__SetStepFunc) X(__Collide) X(Link) X(Unlink) X(GetParent)           \
-    X(GetChildren) X(__NewTimer) X(RemoveTimer) X(Quit) X(What) X(__Dummy)
+    X(GetChildren) X(__NewTimer) X(RemoveTimer) X(Quit) X(What) X(__Dummy)                 \
+    X(NewPath) X(BindToPath) X(__Destroy) X(__Clear) X(GetFPS) X(GetBodyCount) X(GetState)   \
+    X(SetState) X(Random) X(RandomSeed) X(SetGameSpeed) X(Log) X(Dump) X(SelectShape)       \
+    X(ShowCursor) X(HideCursor)
 
 #define EAPI_DECLARE(name) int eapi_##name(lua_State* L);
 EAPI_FUNCTIONS(EAPI_DECLARE)
