@@ -36,9 +36,10 @@ int drawShapes, drawTileTree, drawShapeTree, outsideView;
 // Tools for tests and benchmarks: stop after a number of frames, and replace the real
 // clock by a fixed frame time so that a run is the same on every machine.
 static struct {
-    long frames;   // 0: run until the game quits
-    long frame_ms; // < 0: real clock
-} tools = {0, -1};
+    long frames;            // 0: run until the game quits
+    long frame_ms;          // < 0: real clock
+    const char* screenshot; // PNG file for the last picture shown, or null
+} tools = {0, -1, nullptr};
 
 static long env_number(const char* var, long min, long max, long unset)
 {
@@ -59,6 +60,17 @@ static void read_tool_settings()
 {
     tools.frames = env_number("KELVARA_FRAMES", 1, 2000000000L, 0);
     tools.frame_ms = env_number("KELVARA_FRAME_MS", 0, 1000, -1);
+    const char* shot = getenv("KELVARA_SCREENSHOT");
+    tools.screenshot = shot && *shot ? shot : nullptr;
+}
+
+// Runs at exit, before the devices close, however the game ends without aborting.
+static void write_screenshot()
+{
+    if (save_window_png(tools.screenshot) == 0)
+        log_msg("Saved the last picture to %s (KELVARA_SCREENSHOT).", tools.screenshot);
+    else
+        log_warn("Could not save the last picture to %s (KELVARA_SCREENSHOT).", tools.screenshot);
 }
 
 static void set_location(const char* dir)
@@ -254,6 +266,8 @@ static void startup(int argc, char* argv[])
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (tools.screenshot)
+        atexit(write_screenshot);
 }
 
 void app_main(int argc, char* argv[])
@@ -284,6 +298,8 @@ void app_main(int argc, char* argv[])
             if (cam)
                 draw(cam);
         draw_framebuffer();
+        if (tools.screenshot)
+            capture_window();
         SDL_GL_SwapBuffers();
 
         if (tools.frames > 0 && ++frames >= tools.frames) {

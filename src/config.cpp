@@ -65,9 +65,17 @@ int cfg_has_field(const char* key)
     return present;
 }
 
+// Says which key is wrong before the check's own lines, which name only the kind expected.
+static void explain(const char* key, const char* expected, bool ok)
+{
+    if (!ok)
+        log_msg("config.lua: Cfg.%s must be %s, not %s.", key, expected, luaL_typename(cfg_L, -1));
+}
+
 int cfg_get_int(const char* key)
 {
     push_field(key);
+    explain(key, "a number", lua_isnumber(cfg_L, -1));
     L_ASSERT(cfg_L, CHECK_MODULE, lua_isnumber(cfg_L, -1), "Integer expected");
     int value = trunc_int(lua_tonumber(cfg_L, -1));
     lua_pop(cfg_L, 1);
@@ -77,6 +85,7 @@ int cfg_get_int(const char* key)
 int cfg_get_bool(const char* key)
 {
     push_field(key);
+    explain(key, "true or false", lua_isboolean(cfg_L, -1));
     L_ASSERT(cfg_L, CHECK_MODULE, lua_isboolean(cfg_L, -1), "Boolean value expected.");
     int value = lua_toboolean(cfg_L, -1);
     lua_pop(cfg_L, 1);
@@ -86,6 +95,7 @@ int cfg_get_bool(const char* key)
 void cfg_get_str(const char* key, String* out)
 {
     push_field_raw(key);
+    explain(key, "a string", lua_isstring(cfg_L, -1));
     L_ASSERT(cfg_L, CHECK_MODULE, lua_isstring(cfg_L, -1), "String expected.");
     size_t len = 0;
     const char* text = lua_tolstring(cfg_L, -1, &len);
@@ -101,6 +111,7 @@ void cfg_get_str(const char* key, String* out)
 void cfg_get_color(const char* key, float out[4])
 {
     push_field_raw(key);
+    explain(key, "a colour table {r=, g=, b=, a=}", lua_istable(cfg_L, -1));
     L_ASSERT(cfg_L, CHECK_MODULE, lua_istable(cfg_L, -1), "Table expected.");
     L_getstk_color(cfg_L, -1, out);
     lua_pop(cfg_L, 1);

@@ -1,6 +1,7 @@
 // Vector and box arithmetic on plain values; only the list cells come from a pool.
 #include "geometry.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -119,6 +120,15 @@ int trunc_int(double v)
 }
 
 int round_int(double v) { return trunc_int(round(v)); }
+
+float narrow_float(double v)
+{
+    if (v > FLT_MAX)
+        return INFINITY;
+    if (v < -FLT_MAX)
+        return -INFINITY;
+    return static_cast<float>(v);
+}
 
 static int clamp_coord(double v)
 {

@@ -62,6 +62,9 @@ constexpr int COORD_LIMIT = 1 << 30;
 // or rounded (halves away from zero), saturating at the int limits, NaN reading as 0.
 int trunc_int(double v);
 int round_int(double v);
+// Double to float without the undefined behaviour of values beyond float's range: those
+// become the infinity an IEEE conversion gives.
+float narrow_float(double v);
 
 int round_coord(double v);
 int trunc_coord(double v);

@@ -24,17 +24,6 @@ static bool whole_int(double v, int* out)
     return true;
 }
 
-// Narrowing a double beyond the float range is undefined too: send it to the infinity
-// an IEEE conversion would give.
-static float to_float(double v)
-{
-    if (v > FLT_MAX)
-        return HUGE_VALF;
-    if (v < -FLT_MAX)
-        return -HUGE_VALF;
-    return static_cast<float>(v);
-}
-
 const char* L_statstr(L_StatusCode code)
 {
     switch (code) {
@@ -132,10 +121,10 @@ void L_getstk_TexFrag(lua_State* L, int index, TexFrag* out)
              lua_isnumber(L, -1) && lua_isnumber(L, -2) &&
                  lua_isnumber(L, -3) && lua_isnumber(L, -4),
              "Expected bounding box in the form {l=?, r=?, b=?, t=?}.");
-    out->l = to_float(lua_tonumber(L, -4));
-    out->b = to_float(lua_tonumber(L, -3));
-    out->r = to_float(lua_tonumber(L, -2));
-    out->t = to_float(lua_tonumber(L, -1));
+    out->l = narrow_float(lua_tonumber(L, -4));
+    out->b = narrow_float(lua_tonumber(L, -3));
+    out->r = narrow_float(lua_tonumber(L, -2));
+    out->t = narrow_float(lua_tonumber(L, -1));
     lua_pop(L, 4);
 }
 
@@ -212,10 +201,10 @@ void L_getstk_color(lua_State* L, int index, float out[4])
     lua_getfield(L, index, "g");
     lua_getfield(L, index, "b");
     lua_getfield(L, index, "a");
-    out[0] = to_float(lua_tonumber(L, -4));
-    out[1] = to_float(lua_tonumber(L, -3));
-    out[2] = to_float(lua_tonumber(L, -2));
-    out[3] = lua_isnil(L, -1) ? 1.0f : to_float(lua_tonumber(L, -1));
+    out[0] = narrow_float(lua_tonumber(L, -4));
+    out[1] = narrow_float(lua_tonumber(L, -3));
+    out[2] = narrow_float(lua_tonumber(L, -2));
+    out[3] = lua_isnil(L, -1) ? 1.0f : narrow_float(lua_tonumber(L, -1));
     lua_pop(L, 4);
 }
 

@@ -72,7 +72,12 @@ int eapi_int_arg(lua_State* L, int index);
     X(GetChildren) X(__NewTimer) X(RemoveTimer) X(Quit) X(What) X(__Dummy)                 \
     X(NewPath) X(BindToPath) X(__Destroy) X(__Clear) X(GetFPS) X(GetBodyCount) X(GetState)   \
     X(SetState) X(Random) X(RandomSeed) X(SetGameSpeed) X(Log) X(Dump) X(SelectShape)       \
-    X(ShowCursor) X(HideCursor)
+    X(ShowCursor) X(HideCursor) X(__BindKey) X(GetKeyBindings) X(SetKeyBindings)             \
+    X(PlaySound) X(StopSound) X(FadeOut) X(SetVolume) X(BindVolume) X(__SetSoundStopCallback) \
+    X(NewSpriteList) X(TextureToSpriteList) X(NewTile) X(SetSpriteList) X(GetSize)           \
+    X(SetFrame) X(SetFrameLoop) X(SetFrameClamp) X(SetFrameLast) X(Animate) X(StopAnimation) \
+    X(SetAnimPos) X(SetAttributes) X(GetAttributes) X(SetFlags) X(UnsetFlags) X(CheckFlags)  \
+    X(NewParallax) X(SetRepeatPattern) X(SwitchFramebuffer) X(FadeFramebuffer)
 
 #define EAPI_DECLARE(name) int eapi_##name(lua_State* L);
 EAPI_FUNCTIONS(EAPI_DECLARE)

@@ -14,11 +14,11 @@ struct EapiFunc {
 static const EapiFunc engine_functions[] = {
     {"NewWorld", eapi_NewWorld},
     {"NewBody", eapi_NewBody},
-    {"NewSpriteList", nullptr},
-    {"TextureToSpriteList", nullptr},
-    {"NewTile", nullptr},
+    {"NewSpriteList", eapi_NewSpriteList},
+    {"TextureToSpriteList", eapi_TextureToSpriteList},
+    {"NewTile", eapi_NewTile},
     {"NewShape", eapi_NewShape},
-    {"NewParallax", nullptr},
+    {"NewParallax", eapi_NewParallax},
     {"NewCamera", eapi_NewCamera},
     {"NewPath", eapi_NewPath},
     {"__Destroy", eapi___Destroy},
@@ -26,7 +26,7 @@ static const EapiFunc engine_functions[] = {
     {"GetPos", eapi_GetPos},
     {"GetVel", eapi_GetVel},
     {"GetDeltaPos", eapi_GetDeltaPos},
-    {"GetSize", nullptr},
+    {"GetSize", eapi_GetSize},
     {"GetBody", eapi_GetBody},
     {"GetStaticBody", eapi_GetStaticBody},
     {"GetWorld", eapi_GetWorld},
@@ -43,28 +43,28 @@ static const EapiFunc engine_functions[] = {
     {"SetGravity", eapi_SetGravity},
     {"__SetStepFunc", eapi___SetStepFunc},
     {"SetBackgroundColor", eapi_SetBackgroundColor},
-    {"SetSpriteList", nullptr},
-    {"SetAnimPos", nullptr},
+    {"SetSpriteList", eapi_SetSpriteList},
+    {"SetAnimPos", eapi_SetAnimPos},
     {"SetBoundary", eapi_SetBoundary},
     {"SetZoom", eapi_SetZoom},
     {"SetState", eapi_SetState},
-    {"SetFlags", nullptr},
-    {"UnsetFlags", nullptr},
-    {"CheckFlags", nullptr},
+    {"SetFlags", eapi_SetFlags},
+    {"UnsetFlags", eapi_UnsetFlags},
+    {"CheckFlags", eapi_CheckFlags},
     {"BindToPath", eapi_BindToPath},
-    {"SetFrame", nullptr},
-    {"SetFrameLoop", nullptr},
-    {"SetFrameClamp", nullptr},
-    {"SetFrameLast", nullptr},
-    {"Animate", nullptr},
-    {"StopAnimation", nullptr},
-    {"SetAttributes", nullptr},
-    {"GetAttributes", nullptr},
-    {"SetRepeatPattern", nullptr},
+    {"SetFrame", eapi_SetFrame},
+    {"SetFrameLoop", eapi_SetFrameLoop},
+    {"SetFrameClamp", eapi_SetFrameClamp},
+    {"SetFrameLast", eapi_SetFrameLast},
+    {"Animate", eapi_Animate},
+    {"StopAnimation", eapi_StopAnimation},
+    {"SetAttributes", eapi_SetAttributes},
+    {"GetAttributes", eapi_GetAttributes},
+    {"SetRepeatPattern", eapi_SetRepeatPattern},
     {"__Collide", eapi___Collide},
-    {"__BindKey", nullptr},
-    {"GetKeyBindings", nullptr},
-    {"SetKeyBindings", nullptr},
+    {"__BindKey", eapi___BindKey},
+    {"GetKeyBindings", eapi_GetKeyBindings},
+    {"SetKeyBindings", eapi_SetKeyBindings},
     {"Link", eapi_Link},
     {"Unlink", eapi_Unlink},
     {"GetParent", eapi_GetParent},
@@ -85,10 +85,18 @@ static const EapiFunc engine_functions[] = {
     {"IsValidShape", eapi_IsValidShape},
     {"ShowCursor", eapi_ShowCursor},
     {"HideCursor", eapi_HideCursor},
-    {"SwitchFramebuffer", nullptr},
-    {"FadeFramebuffer", nullptr},
+    {"SwitchFramebuffer", eapi_SwitchFramebuffer},
+    {"FadeFramebuffer", eapi_FadeFramebuffer},
 };
 
+// Registered when audio works.
+static const EapiFunc sound_functions[] = {
+    {"PlaySound", eapi_PlaySound}, {"StopSound", eapi_StopSound},
+    {"FadeOut", eapi_FadeOut}, {"SetVolume", eapi_SetVolume},
+    {"BindVolume", eapi_BindVolume}, {"__SetSoundStopCallback", eapi___SetSoundStopCallback},
+};
+
+// Without audio these names do nothing, so games run unchanged in silence.
 static const char* const silent_sound_names[] = {
     "PlaySound", "FadeOutChannel", "SetChannelVolume", "SetVolume",
     "HaltChannel", "BindVolume", "__SetChannelHaltCallback",
@@ -147,7 +155,10 @@ void eapi_register(lua_State* L, int audio_enabled)
     for (const EapiFunc& f : engine_functions)
         if (f.name)
             set_function(L, f.name, f.func);
-    if (!audio_enabled)
+    if (audio_enabled)
+        for (const EapiFunc& f : sound_functions)
+            set_function(L, f.name, f.func);
+    else
         for (const char* name : silent_sound_names)
             set_function(L, name, eapi___Dummy);
     for (const auto& c : eapi_constants) {

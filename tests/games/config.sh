@@ -2,7 +2,7 @@
 . "$(dirname "$0")/lib/common.sh"
 
 GAME=$(new_game cfg)
-BASE='fullscreen = false, forceNative = false, gameSpeed = 0, windowWidth = 320, windowHeight = 240, screenBPP = 0, name = "x", version = "1"'
+BASE='fullscreen = false, forceNative = false, gameSpeed = 0, windowWidth = 320, windowHeight = 240, screenBPP = 0, name = "x", version = "1", frequency = 22050, channels = 8, chunksize = 512, stereo = true'
 
 # with_cfg TEXT: config.lua holding Cfg = { TEXT }.
 with_cfg() { echo "Cfg = { $1 }" > "$GAME/config.lua"; }
@@ -34,6 +34,7 @@ while IFS='|' read -r fields text cond; do
     expect_status 1
     expect_log "Assertion failed in src/config:"
     expect_line "PANIC: unprotected error in call to Lua API ([Lua] Assertion ($cond) failed: $text)"
+    expect_log "config.lua: Cfg."
 done <<ROWS
 forceNative = false, gameSpeed = 0, windowWidth = 320, windowHeight = 240, screenBPP = 0, name = "x", version = "1"|Boolean value expected.|lua_isboolean(cfg_L, -1)
 fullscreen = 1, forceNative = false, gameSpeed = 0, windowWidth = 320, windowHeight = 240, screenBPP = 0, name = "x", version = "1"|Boolean value expected.|lua_isboolean(cfg_L, -1)
@@ -46,6 +47,12 @@ $BASE, version = true|String expected.|lua_isstring(cfg_L, -1)
 $BASE, printExtensions = "yes"|Boolean value expected.|lua_isboolean(cfg_L, -1)
 ROWS
 
+case_ "with a working mixer the audio keys are required"
+with_cfg "${BASE/frequency = 22050, /}"
+run_game "$GAME"
+expect_status 1
+expect_line "config.lua: Cfg.frequency must be a number, not nil."
+expect_line "PANIC: unprotected error in call to Lua API ([Lua] Assertion (lua_isnumber(cfg_L, -1)) failed: Integer expected)"
 case_ "a config.lua without Cfg fails at the first lookup"
 echo 'Settings = {}' > "$GAME/config.lua"
 run_game "$GAME"

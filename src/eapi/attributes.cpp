@@ -1,0 +1,241 @@
+// Script functions that set and read display and behaviour attributes of tiles, shapes,
+// bodies, cameras and parallax planes, and the script-owned flag bits of shapes.
+#include <cmath>
+#include <cstdint>
+
+#include "eapi_internal.h"
+#include "kelvara.h"
+#include "misc.h"
+#include "world.h"
+
+// Pushes field `key` of the attribute table (argument 2); false, with nothing left pushed,
+// when it is nil.
+static bool get_attr(lua_State* L, const char* key)
+{
+    lua_getfield(L, 2, key);
+    if (!lua_isnil(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+static float attr_float(lua_State* L) { return narrow_float(lua_tonumber(L, -1)); }
+
+static uint32_t attr_color(lua_State* L)
+{
+    EAPI_ASSERT_TEXT(lua_istable(L, -1), "lua_istable(L, -1)",
+                     "Colour table {r=?, g=?, b=?, a=?} expected for \"color\".");
+    float c[4];
+    L_getstk_color(L, -1, c);
+    return color_floatv_to_uint32(c);
+}
+
+static void set_flag(unsigned int* flags, unsigned int bit, bool on)
+{
+    *flags = on ? (*flags | bit) : (*flags & ~bit);
+}
+
+static void set_tile_attributes(lua_State* L, Tile* tile)
+{
+    if (get_attr(L, "depth")) {
+        tile->depth = attr_float(L);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "angle")) {
+        tile->angle = attr_float(L);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "multiply")) {
+        set_flag(&tile->flags, TILE_FLAG_MULTIPLY, lua_toboolean(L, -1));
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "hidden")) {
+        tile->hidden = lua_toboolean(L, -1) ? 1 : 0;
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "flip")) {
+        int x, y;
+        L_getstk_boolpair(L, -1, &x, &y);
+        set_flag(&tile->flags, TILE_FLAG_FLIP_X, x);
+        set_flag(&tile->flags, TILE_FLAG_FLIP_Y, y);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "size")) {
+        tile->size = L_getstk_vect_i(L, -1);
+        if (tile->go.stored)
+            tile_update_tree(tile);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "color")) {
+        tile->color = attr_color(L);
+        lua_pop(L, 1);
+    }
+}
+
+static void set_sleep(lua_State* L, Body* body)
+{
+    if (get_attr(L, "sleep")) {
+        set_flag(&body->flags, BODY_FLAG_SLEEP, lua_toboolean(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
+static void set_parallax_attributes(lua_State* L, Parallax* px)
+{
+    if (get_attr(L, "offset")) {
+        px->offset = L_getstk_vect_i(L, -1);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "spacing")) {
+        px->spacing = L_getstk_vect_i(L, -1);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "depth")) {
+        px->depth = attr_float(L);
+        lua_pop(L, 1);
+    }
+    if (get_attr(L, "color")) {
+        px->color = attr_color(L);
+        lua_pop(L, 1);
+    }
+}
+
+int eapi_SetAttributes(lua_State* L)
+{
+    CHECK_ARGC(2);
+    luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    CHECK_ANY(obj, 1);
+    switch (*obj) {
+    case OBJTYPE_TILE: set_tile_attributes(L, reinterpret_cast<Tile*>(obj)); break;
+    case OBJTYPE_SHAPE:
+        if (get_attr(L, "color")) {
+            reinterpret_cast<Shape*>(obj)->color = attr_color(L);
+            lua_pop(L, 1);
+        }
+        break;
+    case OBJTYPE_BODY: set_sleep(L, reinterpret_cast<Body*>(obj)); break;
+    case OBJTYPE_CAMERA: set_sleep(L, &reinterpret_cast<Camera*>(obj)->body); break;
+    case OBJTYPE_PARALLAX: set_parallax_attributes(L, reinterpret_cast<Parallax*>(obj)); break;
+    default: FAIL_UNEXPECTED(*obj);
+    }
+    return 0;
+}
+
+// Sets field "color" of the table on top of the stack to the unpacked colour.
+static void push_color(lua_State* L, uint32_t packed)
+{
+    float c[4];
+    color_uint32_to_floatv(packed, c);
+    static const char* const names[4] = {"r", "g", "b", "a"};
+    lua_createtable(L, 0, 4);
+    for (int i = 0; i < 4; i++) {
+        lua_pushnumber(L, c[i]);
+        lua_setfield(L, -2, names[i]);
+    }
+    lua_setfield(L, -2, "color");
+}
+
+static const char* group_name(const Shape* s)
+{
+    Group *g, *tmp;
+    HASH_ITER(hh, s->body->world->groups, g, tmp) {
+        if (g->id == s->group)
+            return g->name;
+    }
+    ASSERT(!"the shape's group exists in its world");
+    return nullptr;
+}
+
+int eapi_GetAttributes(lua_State* L)
+{
+    CHECK_ARGC(1);
+    luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+    CHECK_ANY(obj, 1);
+    switch (*obj) {
+    case OBJTYPE_TILE: {
+        const Tile* tile = reinterpret_cast<Tile*>(obj);
+        lua_createtable(L, 0, 3);
+        lua_pushnumber(L, tile->depth);
+        lua_setfield(L, -2, "depth");
+        L_push_boolpair(L, (tile->flags & TILE_FLAG_FLIP_X) != 0, (tile->flags & TILE_FLAG_FLIP_Y) != 0);
+        lua_setfield(L, -2, "flip");
+        push_color(L, tile->color);
+        break;
+    }
+    case OBJTYPE_SHAPE: {
+        const Shape* s = reinterpret_cast<Shape*>(obj);
+        lua_createtable(L, 0, 2);
+        push_color(L, s->color);
+        lua_pushstring(L, group_name(s));
+        lua_setfield(L, -2, "group");
+        break;
+    }
+    case OBJTYPE_BODY: lua_newtable(L); break;
+    case OBJTYPE_PARALLAX: {
+        const Parallax* px = reinterpret_cast<Parallax*>(obj);
+        lua_createtable(L, 0, 2);
+        L_push_vect_i(L, px->offset);
+        lua_setfield(L, -2, "offset");
+        L_push_vect_i(L, px->spacing);
+        lua_setfield(L, -2, "spacing");
+        break;
+    }
+    default: FAIL_UNEXPECTED(*obj);
+    }
+    return 1;
+}
+
+// The low 32 bits of a script number truncated toward zero. fmod is exact, so this holds
+// for every double; NaN and the infinities, which have no integer part, give 0.
+static uint32_t low_bits(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    double r = std::fmod(std::trunc(v), 4294967296.0);
+    if (r < 0)
+        r += 4294967296.0;
+    return static_cast<uint32_t>(r);
+}
+
+// The shape and the OR of the flag arguments, shared by the three flag functions.
+static Shape* flags_args(lua_State* L, unsigned int* mask)
+{
+    int n = lua_gettop(L);
+    EAPI_ASSERT(n >= 2, "Not enough arguments.");
+    *mask = 0;
+    for (int i = 2; i <= n; i++) {
+        luaL_checktype(L, i, LUA_TNUMBER);
+        *mask |= low_bits(lua_tonumber(L, i));
+    }
+    // Anything but a handle counts as a null pointer here.
+    int* obj = lua_islightuserdata(L, 1) ? static_cast<int*>(lua_touserdata(L, 1)) : nullptr;
+    EAPI_ASSERT_TEXT(obj != nullptr, "objtype != NULL", "NULL object pointer.");
+    if (*obj != OBJTYPE_SHAPE)
+        FAIL_UNEXPECTED(*obj);
+    return reinterpret_cast<Shape*>(obj);
+}
+
+int eapi_SetFlags(lua_State* L)
+{
+    unsigned int mask;
+    Shape* s = flags_args(L, &mask);
+    s->flags |= mask;
+    return 0;
+}
+
+int eapi_UnsetFlags(lua_State* L)
+{
+    unsigned int mask;
+    Shape* s = flags_args(L, &mask);
+    s->flags &= ~mask;
+    return 0;
+}
+
+int eapi_CheckFlags(lua_State* L)
+{
+    unsigned int mask;
+    Shape* s = flags_args(L, &mask);
+    lua_pushboolean(L, (s->flags & mask) != 0);
+    return 1;
+}
