@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,33 @@ static struct {
     long frames;            // 0: run until the game quits
     long frame_ms;          // < 0: real clock
     const char* screenshot; // PNG file for the last picture shown, or null
-} tools = {0, -1, nullptr};
+    bool profile;           // report where frame time went at exit
+} tools = {0, -1, nullptr, false};
+
+// Time spent per part of the frame, for KELVARA_PROFILE.
+static struct {
+    long frames;
+    double stepping, drawing; // seconds
+} profile;
+
+static double now_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+static void report_profile()
+{
+    if (profile.frames == 0)
+        return;
+    double n = static_cast<double>(profile.frames);
+    double total = profile.stepping + profile.drawing;
+    log_msg("Profile: %ld frames, stepping %.3f ms/frame, drawing %.3f ms/frame, %.1f frames per "
+            "second of stepping and drawing (KELVARA_PROFILE).",
+            profile.frames, 1000.0 * profile.stepping / n, 1000.0 * profile.drawing / n,
+            total > 0 ? n / total : 0.0);
+}
 
 static long env_number(const char* var, long min, long max, long unset)
 {
@@ -60,6 +87,8 @@ static void read_tool_settings()
 {
     tools.frames = env_number("KELVARA_FRAMES", 1, 2000000000L, 0);
     tools.frame_ms = env_number("KELVARA_FRAME_MS", 0, 1000, -1);
+    const char* prof = getenv("KELVARA_PROFILE");
+    tools.profile = prof && *prof && strcmp(prof, "0") != 0;
     const char* shot = getenv("KELVARA_SCREENSHOT");
     tools.screenshot = shot && *shot ? shot : nullptr;
 }
@@ -268,6 +297,8 @@ static void startup(int argc, char* argv[])
     glLoadIdentity();
     if (tools.screenshot)
         atexit(write_screenshot);
+    if (tools.profile)
+        atexit(report_profile);
 }
 
 void app_main(int argc, char* argv[])
@@ -290,14 +321,23 @@ void app_main(int argc, char* argv[])
 
         process_events();
         audio_adjust_volume();
+        double t0 = tools.profile ? now_seconds() : 0;
         worlds_step_frame(L, process_events);
         worlds_settle(L);
 
+        double t1 = tools.profile ? now_seconds() : 0;
         bind_framebuffer();
         for (Camera* cam : cameras)
             if (cam)
                 draw(cam);
         draw_framebuffer();
+        if (tools.profile) {
+            glFinish(); // count the drawing itself, not just handing it to the driver
+            double t2 = now_seconds();
+            profile.stepping += t1 - t0;
+            profile.drawing += t2 - t1;
+            profile.frames++;
+        }
         if (tools.screenshot)
             capture_window();
         SDL_GL_SwapBuffers();

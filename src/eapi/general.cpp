@@ -12,6 +12,7 @@
 #include "config.h"
 #include "console.h"
 #include "eapi_internal.h"
+#include "input.h"
 #include "geometry.h"
 #include "kelvara.h"
 #include "mem.h"
@@ -210,7 +211,8 @@ int eapi___Clear(lua_State* L)
     ASSERT(mp_first(&mp_camera) == nullptr);
     ASSERT(mp_first(&mp_parallax) == nullptr);
     ASSERT(mp_first(&mp_group) == nullptr);
-    // The texture and sound caches age here once they exist.
-    memset(key_bind, 0, KEY_CODES * sizeof *key_bind);
+    texture_free_unused();
+    sound_free_unused();
+    key_bindings_clear();
     return 0;
 }

@@ -161,8 +161,12 @@ TEST_F(InputTest, QuitRequestExits)
 {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&quit), 0);
-    EXPECT_EXIT(process_events(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SDL_PushEvent(&quit);
+            process_events();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
