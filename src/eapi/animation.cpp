@@ -16,10 +16,12 @@ static Tile* frame_setter_tile(lua_State* L, int argc)
     if (argc == 2)
         luaL_checktype(L, 2, LUA_TNUMBER);
     CHECK_OBJ(Tile, tile, 1, OBJTYPE_TILE);
-    EAPI_ASSERT_TEXT(tile->sprite_list, "tile->sprite_list != NULL", "Tile has no sprite list.");
+    EAPI_ASSERT_TEXT(tile->sprite_list, "tile->sprite_list != NULL",
+                     "Tile has no sprite list.");
     EAPI_ASSERT(tile->sprite_list->num_frames > 0, "Sprite list has no frames.");
     EAPI_ASSERT(tile->anim_type == TILE_ANIM_NONE,
-                "Use eapi.StopAnimation() to stop ongoing animation before setting frames manually.");
+                "Use eapi.StopAnimation() to stop ongoing animation before setting frames "
+                "manually.");
     return tile;
 }
 
@@ -129,7 +131,8 @@ int eapi_SetAnimPos(lua_State* L)
     switch (*obj) {
     case OBJTYPE_TILE: {
         Tile* tile = reinterpret_cast<Tile*>(obj);
-        EAPI_ASSERT_TEXT(tile->sprite_list, "tile->sprite_list != NULL", "Tile has no sprite list.");
+        EAPI_ASSERT_TEXT(tile->sprite_list, "tile->sprite_list != NULL",
+                         "Tile has no sprite list.");
         EAPI_ASSERT(tile->sprite_list->num_frames > 0, "Sprite list has no frames.");
         sprite_list = tile->sprite_list;
         frame_index = &tile->frame_index;

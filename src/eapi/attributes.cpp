@@ -61,7 +61,10 @@ static void set_tile_attributes(lua_State* L, Tile* tile)
         lua_pop(L, 1);
     }
     if (get_attr(L, "size")) {
-        tile->size = L_getstk_vect_i(L, -1);
+        vect_i size = L_getstk_vect_i(L, -1);
+        // Zero or mixed signs would give the tile tree an empty box and drawing no size.
+        EAPI_ASSERT(size.x > 0 && size.y > 0, "Tile dimensions must be positive.");
+        tile->size = size;
         if (tile->go.stored)
             tile_update_tree(tile);
         lua_pop(L, 1);
@@ -158,7 +161,8 @@ int eapi_GetAttributes(lua_State* L)
         lua_createtable(L, 0, 3);
         lua_pushnumber(L, tile->depth);
         lua_setfield(L, -2, "depth");
-        L_push_boolpair(L, (tile->flags & TILE_FLAG_FLIP_X) != 0, (tile->flags & TILE_FLAG_FLIP_Y) != 0);
+        L_push_boolpair(L, (tile->flags & TILE_FLAG_FLIP_X) != 0,
+                        (tile->flags & TILE_FLAG_FLIP_Y) != 0);
         lua_setfield(L, -2, "flip");
         push_color(L, tile->color);
         break;

@@ -59,7 +59,8 @@ static TexFrag frame_arg(lua_State* L, const Texture* tex, int index)
         L_getstk_TexFrag(L, index, &px);
         return frame_from_edges(tex, px.l, px.r, px.b, px.t);
     }
-    EAPI_ASSERT_TEXT(lua_objlen(L, index) == 2, "lua_objlen(L, i) == 2", "Expected {{s, t}, {w, h}}.");
+    EAPI_ASSERT_TEXT(lua_objlen(L, index) == 2, "lua_objlen(L, i) == 2",
+                     "Expected {{s, t}, {w, h}}.");
     lua_rawgeti(L, index, 1);
     vect_f corner = L_getstk_vect_f(L, -1);
     lua_rawgeti(L, index, 2);
@@ -73,8 +74,9 @@ int eapi_NewSpriteList(lua_State* L)
     int n = lua_gettop(L);
     EAPI_ASSERT(n > 1, "Incorrect number of arguments.");
     int num_frames = n - 1;
-    EAPI_ASSERT(num_frames <= SPRITELIST_FRAMES_MAX, "Too many frames (%d); a sprite list holds at most %d.",
-                num_frames, SPRITELIST_FRAMES_MAX);
+    EAPI_ASSERT(num_frames <= SPRITELIST_FRAMES_MAX,
+                "Too many frames (%d); a sprite list holds at most %d.", num_frames,
+                SPRITELIST_FRAMES_MAX);
     Texture* tex = texture_arg(L, 1);
     TexFrag frames[SPRITELIST_FRAMES_MAX];
     for (int i = 2; i <= n; i++) {
@@ -97,8 +99,9 @@ int eapi_TextureToSpriteList(lua_State* L)
     int cells = frame_grid(tex, size.x, size.y, frames, SPRITELIST_CELLS_MAX);
     EAPI_ASSERT(cells > 0, "A character of %dx%d leaves no whole cell in the %dx%d image.", size.x,
                 size.y, tex->w, tex->h);
-    EAPI_ASSERT(cells <= SPRITELIST_CELLS_MAX, "Too many characters (%d); a sprite list holds at most %d.",
-                cells, SPRITELIST_CELLS_MAX);
+    EAPI_ASSERT(cells <= SPRITELIST_CELLS_MAX,
+                "Too many characters (%d); a sprite list holds at most %d.", cells,
+                SPRITELIST_CELLS_MAX);
     lua_pushlightuserdata(L, spritelist_new(tex, frames, cells));
     return 1;
 }
@@ -111,7 +114,8 @@ static SpriteList* sprite_list_arg(lua_State* L, int index)
                      "sprite_list == NULL || sprite_list->objtype == OBJTYPE_SPRITELIST",
                      "SpriteList or nil expected (2).");
     if (sprite_list && sprite_list->num_frames > 0)
-        EAPI_ASSERT_TEXT(sprite_list->tex, "sprite_list->tex != NULL", "Sprite list with no texture.");
+        EAPI_ASSERT_TEXT(sprite_list->tex, "sprite_list->tex != NULL",
+                         "Sprite list with no texture.");
     return sprite_list;
 }
 
@@ -201,7 +205,9 @@ int eapi_GetSize(lua_State* L)
     int* obj = static_cast<int*>(lua_touserdata(L, 1));
     EAPI_ASSERT_TEXT(obj != nullptr, "objtype != NULL", "NULL pointer!");
     switch (*obj) {
-    case OBJTYPE_SPRITELIST: L_push_vect_i(L, spritelist_max_size(reinterpret_cast<SpriteList*>(obj))); break;
+    case OBJTYPE_SPRITELIST:
+        L_push_vect_i(L, spritelist_max_size(reinterpret_cast<SpriteList*>(obj)));
+        break;
     case OBJTYPE_CAMERA: {
         vect_i v = cam_visible_size(reinterpret_cast<Camera*>(obj));
         L_push_vect_f(L, vect_f{static_cast<double>(v.x), static_cast<double>(v.y)});

@@ -55,6 +55,11 @@ expect_error("a fractional size after a depth", function() eapi.SetAttributes(t,
              "Assertion (x == floor(x) && y == floor(y)) failed: Integer vector was expected, got this: {x=1.5,y=2}.")
 eq(eapi.GetAttributes(t).depth, 2, "the depth before the refused size stays set")
 vec("the refused size is not set", eapi.GetSize(t), 7, 9)
+for _, size in ipairs({{0, 0}, {-7, 9}, {-7, -9}}) do
+    expect_error("a size of {" .. size[1] .. ", " .. size[2] .. "}", function() eapi.SetAttributes(t, {size = size}) end,
+                 "Assertion (size.x > 0 && size.y > 0) failed: Tile dimensions must be positive.")
+end
+vec("a refused size leaves the size alone", eapi.GetSize(t), 7, 9)
 eapi.SetAttributes(t, {unknown = 5, Depth = 9})
 eq(eapi.GetAttributes(t).depth, 2, "unknown keys are ignored")
 for _, c in ipairs({
