@@ -202,7 +202,9 @@ Sound* sound_lookup_or_create(const char* name)
     snd = mp_new<Sound>(&mp_sound);
     strcpy(snd->name, name);
     log_msg("Loading '%s' into sound memory.", name);
-    snd->sample = Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
+    // A file that does not open keeps SDL's own reason, which the mixer would overwrite.
+    SDL_RWops* file = SDL_RWFromFile(name, "rb");
+    snd->sample = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
     if (!snd->sample)
         fatal_error("Could not load sound: %s.", SDL_GetError());
     snd->usage = SOUND_USAGE_CLEARS;
@@ -327,8 +329,16 @@ void audio_adjust_volume()
     SDL_UnlockAudio();
 }
 
-// The mixer divides by the fade length while a fade runs: a zero length could reach it.
-static int fade_length(int ms) { return ms > 0 ? ms : 1; }
+// Under the audio lock. The mixer never ends a fade on a paused channel or one at volume 0,
+// so such a sound (a paused world's, after the world is gone) would hold its channel for
+// good: it is halted instead. The mixer divides by the fade length, hence at least 1 ms.
+static void fade_channel(int channel, int ms)
+{
+    if (Mix_Paused(channel) || Mix_Volume(channel, -1) == 0)
+        halt_channel(channel);
+    else
+        Mix_FadeOutChannel(channel, ms > 0 ? ms : 1);
+}
 
 void audio_set_volume(int channel, uint32_t sound_id, int volume)
 {
@@ -346,7 +356,7 @@ void audio_fadeout(int channel, uint32_t sound_id, int ms)
     ASSERT(ms >= 0);
     SDL_LockAudio();
     if (playing(channel, sound_id))
-        Mix_FadeOutChannel(channel, fade_length(ms));
+        fade_channel(channel, ms);
     SDL_UnlockAudio();
 }
 
@@ -399,7 +409,13 @@ void audio_fadeout_group(void* group, int ms)
     if (!have_audio)
         return;
     ASSERT(ms >= 0);
-    group_apply(group, [ms](int ch) { Mix_FadeOutChannel(ch, fade_length(ms)); });
+    // Channel by channel even for group 0: each may need halting instead.
+    SDL_LockAudio();
+    uintptr_t key = reinterpret_cast<uintptr_t>(group);
+    for (int ch = 0; ch < num_channels; ch++)
+        if (channels[ch].snd && (!group || channels[ch].group == key))
+            fade_channel(ch, ms);
+    SDL_UnlockAudio();
 }
 
 void audio_stop_group(void* group)

@@ -39,14 +39,14 @@ static uint32_t to_u32(double v)
 
 static SoundHandle read_handle(lua_State* L, int index)
 {
-    SoundHandle h = {to_u32(handle_field(L, index, "soundID")),
-                     trunc_int(handle_field(L, index, "channel"))};
-    EAPI_ASSERT(h.sound_id > 0, "Invalid sound ID (%d).", static_cast<int>(h.sound_id));
-    EAPI_ASSERT(h.channel >= 0, "Invalid channel (%d).", h.channel);
+    uint32_t sound_id = to_u32(handle_field(L, index, "soundID"));
+    int channel = trunc_int(handle_field(L, index, "channel"));
+    EAPI_ASSERT(sound_id > 0, "Invalid sound ID (%d).", static_cast<int>(sound_id));
+    EAPI_ASSERT(channel >= 0, "Invalid channel (%d).", channel);
     // A channel the mixer does not have would break the channel table's bounds.
-    EAPI_ASSERT_TEXT(h.channel < audio_channel_count(), "channel < num_channels",
-                     "Invalid channel (%d).", h.channel);
-    return h;
+    EAPI_ASSERT_TEXT(channel < audio_channel_count(), "channel < num_channels",
+                     "Invalid channel (%d).", channel);
+    return SoundHandle{sound_id, channel};
 }
 
 static int volume_arg(lua_State* L, int index)
@@ -65,7 +65,11 @@ static int ms_arg(lua_State* L, int index)
     EAPI_ASSERT_TEXT(volume >= 0 && volume <= MIX_MAX_VOLUME,                                \
                      "volume >= 0 && volume <= MIX_MAX_VOLUME", "Volume out of range.")
 
-static bool present(lua_State* L, int index) { return lua_gettop(L) >= index && !lua_isnil(L, index); }
+// An optional argument: absent or nil takes its default.
+static bool present(lua_State* L, int index)
+{
+    return lua_gettop(L) >= index && !lua_isnil(L, index);
+}
 
 int eapi_PlaySound(lua_State* L)
 {
@@ -191,7 +195,8 @@ int eapi_BindVolume(lua_State* L)
     float dist_maxvol = narrow_float(lua_tonumber(L, 4));
     float dist_silence = narrow_float(lua_tonumber(L, 5));
     EAPI_ASSERT(dist_maxvol >= 0.0, "Max volume distance must not be negative.");
-    EAPI_ASSERT(dist_silence > dist_maxvol, "Silence distance must be greater than max volume distance");
+    EAPI_ASSERT(dist_silence > dist_maxvol,
+                "Silence distance must be greater than max volume distance");
     SoundHandle h = read_handle(L, 1);
     audio_bind_volume(h.channel, h.sound_id, source, listener, dist_maxvol, dist_silence);
     return 0;

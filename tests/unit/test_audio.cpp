@@ -46,11 +46,14 @@ TEST(ChannelChoice, Rules)
         {"the lowest free entry", {busy(&a, 0, 9), free_slot, free_slot}, 1},
         {"all busy: the instance of the same sound started earliest",
          {busy(&b, 0, 500), busy(&a, 2000, 500), busy(&a, 1000, 500)}, 2},
-        {"equal time left: the lower index", {busy(&b, 0, 500), busy(&a, 1000, 500), busy(&a, 1000, 500)}, 1},
+        {"equal time left: the lower index",
+         {busy(&b, 0, 500), busy(&a, 1000, 500), busy(&a, 1000, 500)}, 1},
         {"time left is signed: an instance past its end is the first to go",
-         {busy(&a, 2000, 500), busy(&a, 500, 500)}, 1},
-        {"time left across the tick clock's wrap", {busy(&a, 100, 500), busy(&a, 0xFFFFFF00u, 500)}, 1},
-        {"looping instances of the same sound are not taken", {busy(&b, 0, 9), busy(&a, 0, 9, 1)}, 0},
+         {busy(&a, 2900, 500), busy(&a, 500, 500)}, 1},
+        {"time left across the tick clock's wrap",
+         {busy(&a, 100, 500), busy(&a, 0xFFFFFF00u, 500)}, 1},
+        {"looping instances of the same sound are not taken",
+         {busy(&b, 0, 9), busy(&a, 0, 9, 1)}, 0},
         {"no instance: the lowest entry that does not loop forever",
          {busy(&a, 0, 9, 1), busy(&b, 5, 9), busy(&b, 0, 9)}, 1},
         {"every entry loops forever", {busy(&a, 0, 9, 1), busy(&b, 0, 9, 1)}, -1},
@@ -128,6 +131,7 @@ protected:
         char tmpl[] = "/tmp/kelvara-audio.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         FILE* f = fopen("config.lua", "w");
         fputs("Cfg = { frequency = 22050, channels = 4, chunksize = 512, stereo = false }", f);
@@ -146,6 +150,7 @@ protected:
         cfg_close();
         for (const char* name : {"config.lua", "long.wav", "long2.wav", "short.wav"})
             unlink(name);
+        EXPECT_EQ(chdir(old_cwd), 0);
         rmdir(dir.c_str());
         SDL_Quit();
     }
@@ -163,7 +168,8 @@ protected:
     {
         uint32_t sound_id = 0;
         int channel = -1;
-        audio_play(sound_lookup_or_create(name), group, MIX_MAX_VOLUME, loops, 0, &sound_id, &channel);
+        audio_play(sound_lookup_or_create(name), group, MIX_MAX_VOLUME, loops, 0, &sound_id,
+                   &channel);
         if (id)
             *id = sound_id;
         return channel;
@@ -178,6 +184,7 @@ protected:
     }
 
     static inline std::string dir;
+    static inline char old_cwd[4096];
     static inline int opened = 0;
 };
 
@@ -293,7 +300,9 @@ TEST_F(MixerTest, BoundVolumeFollowsTheBodies)
     struct {
         vect_f pos;
         int want;
-    } cases[] = {{{0, 100}, 128}, {{-60, 0}, 128}, {{0, 300}, 0}, {{-3000, 4000}, 0}, {{0, 200}, 64}};
+    } cases[] = {
+        {{0, 100}, 128}, {{-60, 0}, 128}, {{0, 300}, 0}, {{-3000, 4000}, 0}, {{0, 200}, 64},
+    };
     for (const auto& c : cases) {
         listener.pos = c.pos;
         audio_adjust_volume();
@@ -343,7 +352,8 @@ TEST_F(MixerTest, CacheFreesASoundAtTheThirdClear)
     unlink(log_path.c_str());
     size_t deleted = text.str().find("Deleting sound 'long.wav'.\n");
     EXPECT_NE(deleted, std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("Loading 'long.wav' into sound memory.\n", deleted), std::string::npos)
+    EXPECT_NE(text.str().find("Loading 'long.wav' into sound memory.\n", deleted),
+              std::string::npos)
         << "loaded again after its deletion:\n" << text.str();
     EXPECT_NE(text.str().find("Deleting sound 'long2.wav'.\n"), std::string::npos) << text.str();
 }

@@ -36,12 +36,13 @@ protected:
         lua_pushvalue(L, -1);
         lua_setglobal(L, "eapi");
         eapi_index = 2;
-        ASSERT_EQ(luaL_dostring(L, "calls = {}\n"
-                                   "eapi.__CallFunc = function() end\n"
-                                   "eapi.__ExecuteKeyBinding = function(id, code, pressed)\n"
-                                   "  calls[#calls + 1] = id .. ':' .. code .. (pressed and '+' or '-')\n"
-                                   "end"),
-                  0);
+        const char* recorder =
+            "calls = {}\n"
+            "eapi.__CallFunc = function() end\n"
+            "eapi.__ExecuteKeyBinding = function(id, code, pressed)\n"
+            "  calls[#calls + 1] = id .. ':' .. code .. (pressed and '+' or '-')\n"
+            "end";
+        ASSERT_EQ(luaL_dostring(L, recorder), 0);
         eapi_fetch_callbacks(L);
     }
 
