@@ -121,6 +121,17 @@ int trunc_int(double v)
 
 int round_int(double v) { return trunc_int(round(v)); }
 
+uint32_t low32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    // fmod is exact, so this holds for every double.
+    double r = std::fmod(std::trunc(v), 4294967296.0);
+    if (r < 0)
+        r += 4294967296.0;
+    return static_cast<uint32_t>(r);
+}
+
 float narrow_float(double v)
 {
     if (v > FLT_MAX)

@@ -65,6 +65,9 @@ int round_int(double v);
 // Double to float without the undefined behaviour of values beyond float's range: those
 // become the infinity an IEEE conversion gives.
 float narrow_float(double v);
+// The low 32 bits of a number truncated toward zero (its value modulo 2^32), for flags,
+// ids and seeds; NaN and the infinities, which have no integer part, give 0.
+uint32_t low32(double v);
 
 int round_coord(double v);
 int trunc_coord(double v);

@@ -190,18 +190,6 @@ int eapi_GetAttributes(lua_State* L)
     return 1;
 }
 
-// The low 32 bits of a script number truncated toward zero. fmod is exact, so this holds
-// for every double; NaN and the infinities, which have no integer part, give 0.
-static uint32_t low_bits(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    double r = std::fmod(std::trunc(v), 4294967296.0);
-    if (r < 0)
-        r += 4294967296.0;
-    return static_cast<uint32_t>(r);
-}
-
 // The shape and the OR of the flag arguments, shared by the three flag functions.
 static Shape* flags_args(lua_State* L, unsigned int* mask)
 {
@@ -210,7 +198,7 @@ static Shape* flags_args(lua_State* L, unsigned int* mask)
     *mask = 0;
     for (int i = 2; i <= n; i++) {
         luaL_checktype(L, i, LUA_TNUMBER);
-        *mask |= low_bits(lua_tonumber(L, i));
+        *mask |= low32(lua_tonumber(L, i));
     }
     // Anything but a handle counts as a null pointer here.
     int* obj = lua_islightuserdata(L, 1) ? static_cast<int*>(lua_touserdata(L, 1)) : nullptr;

@@ -89,23 +89,11 @@ int eapi_Random(lua_State* L)
     return 1;
 }
 
-// The low 32 bits of the number truncated to a 64-bit integer. Reduced modulo 2^64 first so
-// that huge values convert without overflow; NaN and infinities give 0.
-static uint32_t seed_from_number(double v)
-{
-    constexpr double TWO_POW_64 = 18446744073709551616.0;
-    double m = std::fmod(std::trunc(v), TWO_POW_64);
-    if (m != m)
-        return 0;
-    uint64_t u = m < 0 ? 0 - static_cast<uint64_t>(-m) : static_cast<uint64_t>(m);
-    return static_cast<uint32_t>(u);
-}
-
 int eapi_RandomSeed(lua_State* L)
 {
     CHECK_ARGC(1);
     luaL_checktype(L, 1, LUA_TNUMBER);
-    random_seed = seed_from_number(lua_tonumber(L, 1));
+    random_seed = low32(lua_tonumber(L, 1));
     return 0;
 }
 

@@ -26,20 +26,9 @@ static double handle_field(lua_State* L, int index, const char* name)
     return v;
 }
 
-// Truncated, then taken modulo 2^32, as an unsigned id wraps.
-static uint32_t to_u32(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    double r = std::fmod(std::trunc(v), 4294967296.0);
-    if (r < 0)
-        r += 4294967296.0;
-    return static_cast<uint32_t>(r);
-}
-
 static SoundHandle read_handle(lua_State* L, int index)
 {
-    uint32_t sound_id = to_u32(handle_field(L, index, "soundID"));
+    uint32_t sound_id = low32(handle_field(L, index, "soundID"));
     int channel = trunc_int(handle_field(L, index, "channel"));
     EAPI_ASSERT(sound_id > 0, "Invalid sound ID (%d).", static_cast<int>(sound_id));
     EAPI_ASSERT(channel >= 0, "Invalid channel (%d).", channel);
