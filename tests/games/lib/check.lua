@@ -1,5 +1,11 @@
 -- Checks for test games: each prints an ok / not ok line; done() prints the totals and quits.
+-- Test games load it at the end of their eapi.lua, so it is there for every entry script.
 local passed, failed = 0, 0
+
+-- A function id for the engine's "__" functions, from the standard script half's ids.
+function eapi.register(f)
+    return eapi.FunctionId(f)
+end
 
 function ok(cond, name, detail)
     if cond then

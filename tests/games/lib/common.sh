@@ -15,9 +15,14 @@ TEST_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelvara-test.XXXXXX")
 trap 'rm -rf "$TEST_TMP"' EXIT
 FAILED=0
 LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The source tree: ctest names it; run by hand, it is the one holding this file.
+SRC_DIR=${KELVARA_SRC:-$(cd "$LIB_DIR/../../.." && pwd)}
+# The engine's standard script half, which every test game uses.
+STD_EAPI="$SRC_DIR/lua/eapi.lua"
 
-# new_game DIR: a game directory with a valid config, the test script half and an entry
-# script that makes a camera, prints "running" at the first world step and quits. Tests overwrite what they need.
+# new_game DIR: a game directory with a valid config, the standard script half (followed by
+# the test checks of check.lua, which also give eapi.register) and an entry script that makes
+# a camera, prints "running" at the first world step and quits. Tests overwrite what they need.
 new_game() {
     local dir="$TEST_TMP/$1"
     mkdir -p "$dir/script"
@@ -27,11 +32,12 @@ Cfg = { fullscreen = false, forceNative = false, gameSpeed = 0,
         screenBPP = 0, name = "test game", version = "0.1",
         frequency = 22050, channels = 8, chunksize = 512, stereo = true }
 CFG
-    cp "$LIB_DIR/eapi.lua" "$LIB_DIR/check.lua" "$dir/"
+    cp "$LIB_DIR/check.lua" "$dir/"
+    { cat "$STD_EAPI"; echo 'dofile("check.lua")'; } > "$dir/eapi.lua"
     cat > "$dir/script/first.lua" <<'LUA'
 local w = eapi.NewWorld("w", 10, 10)
 eapi.NewCamera(w, nil, nil, nil)
-eapi.__NewTimer(w, 0, eapi.register(function() print("running") eapi.Quit() end))
+eapi.NewTimer(w, 0, function() print("running") eapi.Quit() end)
 LUA
     echo "$dir"
 }
