@@ -218,3 +218,17 @@ int float_eq(float a, float b, float epsilon)
 {
     return std::fabs(a - b) < epsilon * std::fmax(1.0f, std::fmax(a, b));
 }
+
+// Three rounds of the C library's reentrant linear congruential step, 11 + 10 + 10 bits;
+// unsigned arithmetic gives the wrap-around modulo 2^32.
+uint32_t random_next(uint32_t* seed)
+{
+    uint32_t next = *seed * 1103515245u + 12345u;
+    uint32_t result = (next / 65536u) % 2048u;
+    next = next * 1103515245u + 12345u;
+    result = (result << 10) ^ ((next / 65536u) % 1024u);
+    next = next * 1103515245u + 12345u;
+    result = (result << 10) ^ ((next / 65536u) % 1024u);
+    *seed = next;
+    return result;
+}

@@ -26,3 +26,6 @@ int is_power(unsigned int n, unsigned int base);
 float minf(int n, ...);
 float maxf(int n, ...);
 int float_eq(float a, float b, float epsilon);
+
+// The script random generator: one 31-bit number from the state, which it advances.
+uint32_t random_next(uint32_t* seed);

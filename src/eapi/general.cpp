@@ -16,6 +16,7 @@
 #include "geometry.h"
 #include "kelvara.h"
 #include "mem.h"
+#include "misc.h"
 #include "world.h"
 
 int eapi_int_arg(lua_State* L, int index) { return trunc_int(luaL_checknumber(L, index)); }
@@ -73,19 +74,10 @@ int eapi_Log(lua_State* L)
 
 static uint32_t random_seed = 1;
 
-// Three rounds of the C library's reentrant linear congruential step, 11 + 10 + 10 bits;
-// unsigned arithmetic gives the wrap-around modulo 2^32.
 int eapi_Random(lua_State* L)
 {
     CHECK_ARGC(0);
-    uint32_t next = random_seed * 1103515245u + 12345u;
-    uint32_t result = (next / 65536u) % 2048u;
-    next = next * 1103515245u + 12345u;
-    result = (result << 10) ^ ((next / 65536u) % 1024u);
-    next = next * 1103515245u + 12345u;
-    result = (result << 10) ^ ((next / 65536u) % 1024u);
-    random_seed = next;
-    lua_pushinteger(L, static_cast<lua_Integer>(result));
+    lua_pushinteger(L, static_cast<lua_Integer>(random_next(&random_seed)));
     return 1;
 }
 

@@ -28,10 +28,21 @@ eapi.__Collide(w, "player", "ground", eapi.register(function(world, a, b, r)
     eapi.SetVel(player, {0, 0})
 end), 0)
 
+-- After the first landing, every later step must find the player standing on the ground.
+local steps_after, off_ground = 0, 0
+eapi.__SetStepFunc(player, 0, eapi.register(function()
+    if landings > 0 then
+        steps_after = steps_after + 1
+        if math.abs(eapi.GetPos(player).y) > 1 then off_ground = off_ground + 1 end
+    end
+end))
+
 eapi.__NewTimer(w, 2.0, eapi.register(function()
     ok(landings > 0, "the handler ran")
     local p = eapi.GetPos(player)
     near(p.y, 0, "the player rests on the ground", 1)
+    ok(steps_after > 50, "many steps after landing", steps_after)
+    eq(off_ground, 0, "it stays on the ground step after step")
     done()
 end))
 LUA
