@@ -2,8 +2,8 @@
 # out, its error positions and its key codes, through the real engine.
 . "$(dirname "$0")/lib/common.sh"
 
-case_ "the copies shipped with the demo game and the benchmark are the standard file"
-for copy in games/hello/eapi.lua bench/tiles/eapi.lua; do
+case_ "the copies shipped with the games and the benchmark are the standard file"
+for copy in games/hello/eapi.lua bench/tiles/eapi.lua examples/demo/eapi.lua; do
     cmp -s "$STD_EAPI" "$SRC_DIR/$copy" || fail "$copy differs from lua/eapi.lua"
 done
 
