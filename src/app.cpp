@@ -41,7 +41,8 @@ static struct {
     long frame_ms;          // < 0: real clock
     const char* screenshot; // PNG file for the last picture shown, or null
     bool profile;           // report where frame time went at exit
-} tools = {0, -1, nullptr, false};
+    bool pool_stats;        // log every pool's statistics once the game starts and at exit
+} tools = {0, -1, nullptr, false, false};
 
 // Time spent per part of the frame, for KELVARA_PROFILE.
 static struct {
@@ -89,9 +90,13 @@ static void read_tool_settings()
     tools.frame_ms = env_number("KELVARA_FRAME_MS", 0, 1000, -1);
     const char* prof = getenv("KELVARA_PROFILE");
     tools.profile = prof && *prof && strcmp(prof, "0") != 0;
+    const char* stats = getenv("KELVARA_POOL_STATS");
+    tools.pool_stats = stats && *stats && strcmp(stats, "0") != 0;
     const char* shot = getenv("KELVARA_SCREENSHOT");
     tools.screenshot = shot && *shot ? shot : nullptr;
 }
+
+static void pool_stats_at_exit() { pools_log_stats("Exit"); }
 
 // Runs at exit, before the devices close, however the game ends without aborting.
 static void write_screenshot()
@@ -170,6 +175,13 @@ void game_window()
     if (!surface)
         fatal_error("SDL_SetVideoMode() failed: %s", SDL_GetError());
     config.screen_bpp = surface->format->BitsPerPixel;
+    // SDL takes a width or height of 0 as the desktop's: from here on the window is the one made.
+    if (static_cast<unsigned int>(surface->w) != config.window_width ||
+        static_cast<unsigned int>(surface->h) != config.window_height) {
+        config.window_width = static_cast<unsigned int>(surface->w);
+        config.window_height = static_cast<unsigned int>(surface->h);
+        calculate_screen_dimensions();
+    }
 
     int value = 0;
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value);
@@ -299,6 +311,11 @@ static void startup(int argc, char* argv[])
         atexit(write_screenshot);
     if (tools.profile)
         atexit(report_profile);
+    if (tools.pool_stats) {
+        // The scene the entry script made is the level a game returns to when it leaks nothing.
+        pools_log_stats("Start");
+        atexit(pool_stats_at_exit);
+    }
 }
 
 void app_main(int argc, char* argv[])

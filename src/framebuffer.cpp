@@ -46,6 +46,14 @@ static void make_framebuffers()
     load_proc(&bind_fbo, "glBindFramebufferEXT");
     load_proc(&framebuffer_texture_2d, "glFramebufferTexture2DEXT");
 
+    // A screen larger than a texture can be would hand the driver sizes it is not made for.
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (max_size <= 0 || config.screen_width > static_cast<unsigned int>(max_size) ||
+        config.screen_height > static_cast<unsigned int>(max_size))
+        fatal_error("[OpenGL] A screen of %ux%u pixels does not fit in a texture (at most %i "
+                    "pixels a side here): make screenWidth and screenHeight smaller.",
+                    config.screen_width, config.screen_height, static_cast<int>(max_size));
     unsigned int tw = nearest_pow2(config.screen_width), th = nearest_pow2(config.screen_height);
     fb_texture_s = static_cast<float>(config.screen_width) / static_cast<float>(tw);
     fb_texture_t = static_cast<float>(config.screen_height) / static_cast<float>(th);

@@ -260,15 +260,19 @@ void L_push_worldData(lua_State* L, const World* world)
     lua_setfield(L, -2, "step");
 }
 
+// The data writers read the object before making the first table: making one may run a
+// finalizer that destroys it.
 void L_push_bodyData(lua_State* L, const Body* body)
 {
     ASSERT(body->objtype == OBJTYPE_BODY);
+    vect_f pos = body->pos, prev = body->prevstep_pos;
+    vect_i delta = body_delta_pos(body);
     lua_createtable(L, 0, 3);
-    L_push_vect_f(L, body->pos);
+    L_push_vect_f(L, pos);
     lua_setfield(L, -2, "pos");
-    L_push_vect_f(L, body->prevstep_pos);
+    L_push_vect_f(L, prev);
     lua_setfield(L, -2, "prevPos");
-    L_push_vect_i(L, body_delta_pos(body));
+    L_push_vect_i(L, delta);
     lua_setfield(L, -2, "deltaPos");
 }
 
@@ -277,12 +281,14 @@ void L_push_shapeData(lua_State* L, const Shape* s)
     ASSERT(s->objtype == OBJTYPE_SHAPE);
     if (s->shape_type != SHAPE_RECTANGLE)
         fatal_error("Shape type (%i) not supported.", s->shape_type);
+    BB bb = s->go.bb;
+    Body* body = s->body;
     lua_createtable(L, 0, 3);
     lua_pushstring(L, "rectangle");
     lua_setfield(L, -2, "type");
-    L_push_BB(L, s->go.bb);
+    L_push_BB(L, bb);
     lua_setfield(L, -2, "shape");
-    lua_pushlightuserdata(L, s->body);
+    lua_pushlightuserdata(L, body);
     lua_setfield(L, -2, "body");
 }
 
@@ -307,12 +313,15 @@ void L_push_camData(lua_State* L, const Camera* cam)
     ASSERT(cam->objtype == OBJTYPE_CAMERA);
     int mx, my;
     SDL_GetMouseState(&mx, &my);
+    vect_f pos = cam->body.pos;
+    vect_i mouse = L_cam_mouse_pos(cam, mx, my);
+    float zoom = cam->zoom;
     lua_createtable(L, 0, 3);
-    L_push_vect_f(L, cam->body.pos);
+    L_push_vect_f(L, pos);
     lua_setfield(L, -2, "pos");
-    L_push_vect_i(L, L_cam_mouse_pos(cam, mx, my));
+    L_push_vect_i(L, mouse);
     lua_setfield(L, -2, "mousePos");
-    lua_pushnumber(L, cam->zoom);
+    lua_pushnumber(L, zoom);
     lua_setfield(L, -2, "zoom");
 }
 

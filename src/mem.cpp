@@ -86,7 +86,7 @@ mem_pool* mem_pool_new(size_t record_size, unsigned int num_records, const char*
     return mp;
 }
 
-static void log_stats(const mem_pool* mp, const char* what)
+void mp_log_stats(const mem_pool* mp, const char* what)
 {
     log_msg("[MEM] %s '%s' (%i, %i, %i, %i, %i)", what, mp->name,
             static_cast<int>(mp->num_blocks * mp->num_cells), static_cast<int>(mp->stat_current),
@@ -105,14 +105,14 @@ static void free_blocks(mem_pool* mp)
 
 void mem_pool_free(mem_pool* mp)
 {
-    log_stats(mp, "Destroy");
+    mp_log_stats(mp, "Destroy");
     free_blocks(mp);
     mem_free(mp);
 }
 
 void mp_free_all(mem_pool* mp)
 {
-    log_stats(mp, "Free all from");
+    mp_log_stats(mp, "Free all from");
     mp->stat_current = mp->stat_alloc = mp->stat_free = mp->stat_peak = 0;
     free_blocks(mp);
     mp->free_cells = mp->free_cells_last = mp->inuse_cells = nullptr;

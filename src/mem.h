@@ -44,6 +44,8 @@ void mp_free(mem_pool* mp, void* record);
 void* mp_first(mem_pool* mp);
 void* mp_next(void* record);
 void mp_foreach(mem_pool* mp, void (*func)(void*));
+// Logs "[MEM] <what> '<name>' (capacity, in use, allocated, freed, peak)".
+void mp_log_stats(const mem_pool* mp, const char* what);
 
 // Typed allocation from a pool: the record comes back zeroed.
 template <typename T> inline T* mp_new(mem_pool* mp) { return static_cast<T*>(mp_alloc(mp)); }
@@ -53,3 +55,5 @@ extern mem_pool mp_world, mp_camera, mp_parallax, mp_shape, mp_listvect, mp_path
     mp_sound, mp_sprite, mp_tile, mp_body, mp_treenode, mp_treeobjptr, mp_group;
 
 void setup_memory();
+// The statistics line of every engine pool, in the order they were built.
+void pools_log_stats(const char* what);

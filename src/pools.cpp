@@ -11,6 +11,17 @@
 mem_pool mp_world, mp_camera, mp_parallax, mp_shape, mp_listvect, mp_path, mp_texture, mp_sound,
     mp_sprite, mp_tile, mp_body, mp_treenode, mp_treeobjptr, mp_group;
 
+static mem_pool* const all_pools[] = {&mp_world, &mp_camera, &mp_parallax, &mp_shape,
+                                      &mp_listvect, &mp_path, &mp_texture, &mp_sound,
+                                      &mp_sprite, &mp_tile, &mp_body, &mp_treenode,
+                                      &mp_treeobjptr, &mp_group};
+
+void pools_log_stats(const char* what)
+{
+    for (const mem_pool* mp : all_pools)
+        mp_log_stats(mp, what);
+}
+
 void setup_memory()
 {
     mem_pool_init(&mp_world, sizeof(World), 4, "World pool");

@@ -82,6 +82,7 @@ int eapi_SetBoundary(lua_State* L)
     BB bb = {0, 0, 0, 0};
     if (!lua_isnil(L, 2)) {
         L_getstk_BB(L, 2, &bb);
+        RECHECK_OBJ(cam, OBJTYPE_CAMERA);
         EAPI_ASSERT(bb_valid(bb), "Invalid bounding box.");
         EAPI_ASSERT_TEXT(cam->size.x <= int64_t{bb.r} - bb.l && cam->size.y <= int64_t{bb.t} - bb.b,
                          "cam->size.x <= bb.r-bb.l && cam->size.y <= bb.t-bb.b",

@@ -53,6 +53,22 @@ inline int* eapi_handle(lua_State* L, int index)
 
 #define FAIL_UNEXPECTED(tag) EAPI_FAIL("[Lua] %sUnexpected object type: %s.", L_objtype_name(tag))
 
+// Script code can run in the middle of a script function: an __index metamethod of a table
+// argument being read, or a finalizer the collector runs at an allocation. It may destroy
+// the object the function works on, so after such a point the handle is checked again, with
+// the error the function gives a handle destroyed before the call, before the object is used.
+#define RECHECK_OBJ(var, tag)                                                              \
+    do {                                                                                   \
+        if ((var)->objtype != (tag))                                                       \
+            EAPI_FAIL("[Lua] %sExpected %s, got %s.", L_objtype_name(tag),                 \
+                      L_objtype_name((var)->objtype));                                     \
+    } while (0)
+#define RECHECK_ANY(obj, tag)                  \
+    do {                                       \
+        if (*(obj) != (tag))                   \
+            FAIL_UNEXPECTED(*(obj));           \
+    } while (0)
+
 // The world concerned must not be being destroyed.
 #define CHECK_LIVE_WORLD(world) \
     EAPI_ASSERT_TEXT((world)->killme == 0, "world->killme == 0", "Dying world")

@@ -70,24 +70,39 @@ int eapi_SetPos(lua_State* L)
     luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
     luaL_checktype(L, 2, LUA_TTABLE);
     CHECK_ANY(obj, 1);
+    // Each kind reads its vector, which may destroy the object, before it is moved.
     switch (*obj) {
     case OBJTYPE_BODY: {
         Body* body = reinterpret_cast<Body*>(obj);
         // World stepping relies on the static body staying where it was made.
         EAPI_ASSERT(body != &body->world->static_body,
                     "The static body of a world cannot be moved.");
-        body_set_pos(body, L_getstk_vect_f(L, 2));
+        vect_f pos = L_getstk_vect_f(L, 2);
+        RECHECK_ANY(obj, OBJTYPE_BODY);
+        body_set_pos(body, pos);
         break;
     }
-    case OBJTYPE_CAMERA: cam_set_pos(reinterpret_cast<Camera*>(obj), L_getstk_vect_f(L, 2)); break;
+    case OBJTYPE_CAMERA: {
+        vect_f pos = L_getstk_vect_f(L, 2);
+        RECHECK_ANY(obj, OBJTYPE_CAMERA);
+        cam_set_pos(reinterpret_cast<Camera*>(obj), pos);
+        break;
+    }
     case OBJTYPE_TILE: {
         Tile* tile = reinterpret_cast<Tile*>(obj);
-        tile->pos = L_getstk_vect_i(L, 2);
+        vect_i pos = L_getstk_vect_i(L, 2);
+        RECHECK_ANY(obj, OBJTYPE_TILE);
+        tile->pos = pos;
         if (tile->go.stored) // camera tiles and tiles without frames are not filed
             tile_update_tree(tile);
         break;
     }
-    case OBJTYPE_SHAPE: shift_shape(L, reinterpret_cast<Shape*>(obj), L_getstk_vect_i(L, 2)); break;
+    case OBJTYPE_SHAPE: {
+        vect_i d = L_getstk_vect_i(L, 2);
+        RECHECK_ANY(obj, OBJTYPE_SHAPE);
+        shift_shape(L, reinterpret_cast<Shape*>(obj), d);
+        break;
+    }
     default: FAIL_UNEXPECTED(*obj);
     }
     return 0;
@@ -111,7 +126,9 @@ static Body* motion_target(lua_State* L, int value_type)
 int eapi_SetVel(lua_State* L)
 {
     Body* body = motion_target(L, LUA_TTABLE);
-    body->vel = L_getstk_vect_f(L, 2);
+    vect_f vel = L_getstk_vect_f(L, 2);
+    RECHECK_ANY(&body->objtype, OBJTYPE_BODY);
+    body->vel = vel;
     body->cPhys = 1;
     return 0;
 }
@@ -119,7 +136,9 @@ int eapi_SetVel(lua_State* L)
 int eapi_SetGravity(lua_State* L)
 {
     Body* body = motion_target(L, LUA_TTABLE);
-    body->gravity = L_getstk_vect_f(L, 2);
+    vect_f gravity = L_getstk_vect_f(L, 2);
+    RECHECK_ANY(&body->objtype, OBJTYPE_BODY);
+    body->gravity = gravity;
     body->cPhys = 1;
     return 0;
 }

@@ -55,8 +55,11 @@ int eapi_SetRepeatPattern(lua_State* L)
     L_getstk_boolpair(L, 2, &x, &y);
     set_flag(&px->flags, PARALLAX_FLAG_REPEAT_X, x);
     set_flag(&px->flags, PARALLAX_FLAG_REPEAT_Y, y);
-    if (!lua_isnoneornil(L, 3))
-        px->spacing = L_getstk_vect_i(L, 3);
+    if (!lua_isnoneornil(L, 3)) {
+        vect_i spacing = L_getstk_vect_i(L, 3);
+        RECHECK_OBJ(px, OBJTYPE_PARALLAX);
+        px->spacing = spacing;
+    }
     if (!lua_isnoneornil(L, 4)) {
         L_getstk_boolpair(L, 4, &x, &y);
         set_flag(&px->flags, PARALLAX_FLAG_MIRROR_X, x);

@@ -78,6 +78,7 @@ int eapi_Dump(lua_State* L)
             luaL_typerror(L, 2, "string");
         prefix = lua_tostring(L, 2);
         prefix_len = strlen(prefix); // the text ends at an embedded zero, as a String does
+        RECHECK_OBJ(s, OBJTYPE_SHAPE); // a number's text is a new string: a finalizer may run
     }
 
     // Everything after the prefix, at most about 140 characters; the text is finished and

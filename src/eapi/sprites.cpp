@@ -135,7 +135,8 @@ int eapi_NewTile(lua_State* L)
     EAPI_ASSERT_TEXT(owner != nullptr, "objtype != NULL", "Expected Body or Camera.");
     Body* body = nullptr;
     int no_filing = 0; // a camera's tiles are drawn with the camera, never looked up in the tree
-    switch (*owner) {
+    int tag = *owner;
+    switch (tag) {
     case OBJTYPE_BODY: body = reinterpret_cast<Body*>(owner); break;
     case OBJTYPE_CAMERA:
         body = &reinterpret_cast<Camera*>(owner)->body;
@@ -156,6 +157,8 @@ int eapi_NewTile(lua_State* L)
     EAPI_ASSERT_TEXT((size.x == 0 && size.y == 0) || (size.x > 0 && size.y > 0),
                      "(size.x == 0 && size.y == 0) || (size.x > 0.0 && size.y > 0.0)",
                      "Tile dimensions must be positive.");
+    if (*owner != tag) // destroyed by a metamethod of the offset or the size
+        PLAIN_ERROR("Invalid object type: %s.", L_objtype_name(*owner));
     SpriteList* sprite_list = sprite_list_arg(L, 4);
     float depth = narrow_float(lua_tonumber(L, 5));
     Tile* tile = tile_new(body, offset, size, sprite_list, depth);

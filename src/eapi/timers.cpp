@@ -201,9 +201,11 @@ int eapi_GetChildren(lua_State* L)
 {
     CHECK_ARGC(1);
     CHECK_OBJ(Body, body, 1, OBJTYPE_BODY);
+    Body* children[BODY_CHILDREN_MAX]; // copied first: making the table may run a finalizer
+    memcpy(children, body->children, sizeof children);
     lua_newtable(L);
     int n = 0;
-    for (Body* child : body->children) {
+    for (Body* child : children) {
         if (child) {
             lua_pushlightuserdata(L, child);
             lua_rawseti(L, -2, ++n);

@@ -83,11 +83,12 @@ int eapi_NewShape(lua_State* L)
     luaL_checktype(L, 3, LUA_TTABLE);
     luaL_checktype(L, 4, LUA_TSTRING);
     CHECK_ANY(obj, 1);
+    int tag = *obj;
     Body* body = nullptr;
-    switch (*obj) {
+    switch (tag) {
     case OBJTYPE_BODY: body = reinterpret_cast<Body*>(obj); break;
     case OBJTYPE_CAMERA: body = &reinterpret_cast<Camera*>(obj)->body; break;
-    default: PLAIN_ERROR("Invalid object type: %s.", L_objtype_name(*obj));
+    default: PLAIN_ERROR("Invalid object type: %s.", L_objtype_name(tag));
     }
     vect_i offset = {0, 0};
     if (!lua_isnil(L, 2))
@@ -95,6 +96,8 @@ int eapi_NewShape(lua_State* L)
 
     Shape spec;
     read_shape_spec(L, 3, offset, &spec);
+    if (*obj != tag) // destroyed by a metamethod of the offset or the specification
+        PLAIN_ERROR("Invalid object type: %s.", L_objtype_name(*obj));
 
     const char* name = lua_tostring(L, 4);
     GroupStatus status;

@@ -1,0 +1,13 @@
+-- The fuzz game's own script half: a function id is an index into eapi.funcs. Ids the game
+-- never registered (the fuzzer hands out any number) find nothing and do nothing.
+eapi.funcs = {}
+
+function eapi.__CallFunc(id, once, ...)
+    local f = eapi.funcs[id]
+    if f then return f(...) end
+end
+
+function eapi.__ExecuteKeyBinding(id, key, pressed)
+    local f = eapi.funcs[id]
+    if f then return f(key, pressed) end
+end
