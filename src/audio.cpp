@@ -124,6 +124,14 @@ int audio_init()
     num_channels = cfg_get_int("channels");
     chunksize = cfg_get_int("chunksize");
     int outputs = cfg_get_bool("stereo") ? 2 : 1;
+    // The mixer's sample conversion crashes on rates far outside what any device plays, and
+    // its shutdown hangs on negative ones: keep the request within real output rates.
+    if (frequency < 8000 || frequency > 192000) {
+        int wanted = frequency;
+        frequency = frequency < 8000 ? 8000 : 192000;
+        log_warn("Cfg.frequency asks for %d Hz; the engine uses %d Hz (8000 to 192000).", wanted,
+                 frequency);
+    }
     if (num_channels > CHANNELS_MAX) {
         log_warn("Cfg.channels asks for %d mixing channels; the engine mixes at most %d, "
                  "so it uses %d.", num_channels, CHANNELS_MAX, CHANNELS_MAX);

@@ -305,4 +305,19 @@ expect_log "WARNING: Mix_OpenAudio failed: "
 expect_no_log "Audio opened"
 expect_no_log "Loading 'nosuch.wav'"
 
+case_ "output rates outside 8000 to 192000 Hz are brought into range"
+for freq in 1 -5 1e10; do
+    GAME=$(sound_game "freq$freq" 8)
+    sed -i "s/frequency = [0-9]*/frequency = $freq/" "$GAME/config.lua"
+    cat > "$GAME/script/first.lua" <<'LUA'
+local w = eapi.NewWorld("w", 10, 10)
+eapi.NewCamera(w, nil, nil, nil)
+eapi.PlaySound(false, "beep.wav")
+eapi.NewTimer(w, 0.1, function() eapi.Quit() end)
+LUA
+    run_game "$GAME"
+    expect_status 0
+    expect_log "WARNING: Cfg.frequency asks for "
+done
+
 finish
