@@ -96,7 +96,7 @@ int eapi_NewShape(lua_State* L)
 
     Shape spec;
     read_shape_spec(L, 3, offset, &spec);
-    if (*obj != tag) // destroyed by a metamethod of the offset or the specification
+    if (*obj != tag) // destroyed by a metamethod of the offset or the shape table
         PLAIN_ERROR("Invalid object type: %s.", L_objtype_name(*obj));
 
     const char* name = lua_tostring(L, 4);
