@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "audio.h"
+#include "callback.h"
 #include "common.h"
 #include "config.h"
 #include "draw.h"
@@ -300,8 +301,7 @@ static void startup(int argc, char* argv[])
     eapi_register(L, audio_enabled);
     eapi_fetch_callbacks(L);
 
-    if (luaL_loadfile(L, "script/first.lua") != 0 || lua_pcall(L, 0, 0, errfunc_index) != 0)
-        fatal_error("[Lua] %s", lua_tostring(L, -1));
+    run_script_file(L, "script/first.lua");
     if (!cameras[0])
         fatal_error("No camera!");
 

@@ -12,6 +12,22 @@ static void call(lua_State* L, int nargs)
         fatal_error("[Lua] %s", lua_tostring(L, -1));
 }
 
+void run_script_file(lua_State* L, const char* filename)
+{
+    if (luaL_loadfile(L, filename) != 0)
+        fatal_error("[Lua] %s", lua_tostring(L, -1));
+    call(L, 0);
+}
+
+void call_key_binding(lua_State* L, unsigned int func_id, int code, bool pressed)
+{
+    lua_pushvalue(L, keyfunc_index);
+    lua_pushinteger(L, static_cast<lua_Integer>(func_id));
+    lua_pushinteger(L, code);
+    lua_pushboolean(L, pressed);
+    call(L, 3);
+}
+
 void call_step_func(lua_State* L, int func_id, World* world, void* object)
 {
     lua_pushvalue(L, callfunc_index);

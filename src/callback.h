@@ -6,6 +6,10 @@
 struct lua_State;
 struct World;
 
+// Loads and runs one of the game's script files, protected like every call into scripts.
+void run_script_file(lua_State* L, const char* filename);
+// eapi.__ExecuteKeyBinding(func_id, code, pressed): key bindings.
+void call_key_binding(lua_State* L, unsigned int func_id, int code, bool pressed);
 // eapi.__CallFunc(func_id, false, world, object): body step and after-step functions.
 void call_step_func(lua_State* L, int func_id, World* world, void* object);
 // eapi.__CallFunc(func_id, true) through the function captured at start-up: world timers.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app.h"
+#include "callback.h"
 #include "eapi.h"
 #include "log.h"
 #include "lua_util.h"
@@ -13,16 +14,6 @@ static_assert(SDLK_LAST + EXTRA_KEYBIND == KEY_CODES);
 
 static int axis_dir[JOY_AXES]; // last direction pressed per axis: a release reuses it
 static bool axis_warned;
-
-static void call_key_binding(lua_State* L, unsigned int func_id, int code, bool pressed)
-{
-    lua_pushvalue(L, keyfunc_index);
-    lua_pushinteger(L, static_cast<lua_Integer>(func_id));
-    lua_pushinteger(L, code);
-    lua_pushboolean(L, pressed);
-    if (lua_pcall(L, 3, 0, errfunc_index) != 0)
-        fatal_error("[Lua] %s", lua_tostring(L, -1));
-}
 
 void exec_key_binding(lua_State* L, int code, int state)
 {

@@ -2,6 +2,7 @@
 // plus the message handler and the loading of the script half.
 #include <cstdio>
 
+#include "callback.h"
 #include "common.h"
 #include "eapi_internal.h"
 
@@ -166,8 +167,7 @@ void eapi_register(lua_State* L, int audio_enabled)
         lua_setfield(L, eapi_index, c.name);
     }
 
-    if (luaL_loadfile(L, "eapi.lua") != 0 || lua_pcall(L, 0, 0, errfunc_index) != 0)
-        fatal_error("[Lua] %s", lua_tostring(L, -1));
+    run_script_file(L, "eapi.lua");
 }
 
 // The engine would otherwise learn of a missing callback only at its first use, deep
