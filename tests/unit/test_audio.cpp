@@ -139,6 +139,7 @@ protected:
         write_wav("long.wav", 5000);
         write_wav("long2.wav", 5000);
         write_wav("short.wav", 20);
+        write_wav("other.wav", 5000);
         cfg_read("config.lua");
         if (SDL_Init(0) == 0)
             opened = audio_init();
@@ -148,7 +149,7 @@ protected:
     {
         audio_close();
         cfg_close();
-        for (const char* name : {"config.lua", "long.wav", "long2.wav", "short.wav"})
+        for (const char* name : {"config.lua", "long.wav", "long2.wav", "short.wav", "other.wav"})
             unlink(name);
         EXPECT_EQ(chdir(old_cwd), 0);
         rmdir(dir.c_str());
@@ -221,7 +222,8 @@ TEST_F(MixerTest, BusyChannelsAreReused)
     ASSERT_EQ(play("long2.wav"), 3);
     // All busy, long.wav is not playing anywhere else: the lowest channel that ends.
     uint32_t new_id = 0;
-    EXPECT_EQ(play("short.wav", nullptr, 0, &new_id), 1);
+    // A long sound: a short one could end, emptying its entry, before the checks below.
+    EXPECT_EQ(play("other.wav", nullptr, 0, &new_id), 1);
     audio_stop(1, old_id);
     EXPECT_EQ(audio_channel_entry(1).sound_id, new_id) << "the halted sound's id is stale";
     // Two instances of long2.wav: the earlier start goes, though channel 1 is lower.
